@@ -1,0 +1,180 @@
+// The game's start-up and main loop.
+#include "app/game_app.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "app/prefs_command.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/errors.h"
+#include "engine/core/world.h"
+#include "engine/prefs/data_dir.h"
+#include "engine/prefs/sqlite_store.h"
+#include "engine/scene/content_library.h"
+#include "engine/scene/tree_dump.h"
+#include "engine/script/script_runner.h"
+
+namespace velmoro {
+namespace {
+
+constexpr std::uint64_t kHeadlessSeed = 1;
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+struct Store {
+    std::unique_ptr<engine::SqlitePreferenceStore> store;
+    std::optional<std::string> notice;
+};
+
+int writeTreeDump(const engine::World& world, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << engine::dumpTreeJson(world) << '\n';
+    if (!out) {
+        std::cerr << fmt::format("velmoro: cannot write the tree dump to {}\n", path);
+        return engine::kExitUsage;
+    }
+    return engine::kExitDone;
+}
+
+// Sends the store's write failures to the game's log while the world lives, and back to stderr
+// after it, for the store's last write when it closes.
+class StoreErrorsToLog {
+  public:
+    StoreErrorsToLog(engine::SqlitePreferenceStore& store, engine::Log& log) : store_(store) {
+        store_.setErrorHandler([&log](std::string_view message) { log.error(message); });
+    }
+    ~StoreErrorsToLog() {
+        store_.setErrorHandler(
+            [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
+    }
+    StoreErrorsToLog(const StoreErrorsToLog&) = delete;
+    StoreErrorsToLog& operator=(const StoreErrorsToLog&) = delete;
+
+  private:
+    engine::SqlitePreferenceStore& store_;
+};
+
+int runGame(const Options& options, const std::filesystem::path& dataDir, Store& opened) {
+    engine::World world;
+    engine::Log& log = world.log();
+    log.openFile((dataDir / "velmoro.log").string());
+    if (opened.notice) log.warning(*opened.notice);
+    const StoreErrorsToLog storeErrors(*opened.store, log);
+    world.setPrefs(opened.store.get());
+
+    if (options.clock) {
+        if (const auto start = engine::fromLocal(*engine::parseIsoLocal(*options.clock))) {
+            world.clock().set(*start);
+        }
+    }
+    // Headless runs repeat exactly unless a seed is given; a window gets a fresh game each time.
+    world.random().seed(
+        options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
+
+    engine::ComponentRegistry registry;
+    std::unique_ptr<engine::ContentLibrary> content;
+    try {
+        content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
+    } catch (const engine::SceneDataError& e) {
+        std::cerr << "velmoro: " << e.what() << '\n';
+        return engine::kExitUsage;
+    }
+    world.setSceneSource(content.get());
+
+    engine::ScriptRunner* script = nullptr;
+    if (options.script) {
+        try {
+            auto runner = std::make_unique<engine::ScriptRunner>(
+                engine::readScriptFile(*options.script), *options.script);
+            engine::addCoreActions(*runner);
+            runner->validate();
+            script = &world.addSubsystem(std::move(runner));
+        } catch (const engine::ScriptError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
+
+    try {
+        world.loadSceneNow(options.scene);
+    } catch (const engine::SceneDataError& e) {
+        std::cerr << "velmoro: " << e.what() << '\n';
+        return engine::kExitUsage;
+    }
+
+    const auto frameSeconds = static_cast<float>(options.frameSeconds);
+    std::int64_t frame = 0;
+    while (!world.isQuitRequested()) {
+        if (options.frames && frame >= *options.frames) break;
+        // With a script and no frame count, the run ends after the script's last line.
+        if (script != nullptr && !options.frames && script->isFinished()) break;
+        world.frame(frameSeconds);
+        ++frame;
+    }
+
+    int exitCode = engine::kExitDone;
+    if (world.fatalError()) {
+        std::cerr << "velmoro: " << *world.fatalError() << '\n';
+        exitCode = engine::kExitUsage;
+    } else if (script != nullptr && script->exitCode()) {
+        exitCode = *script->exitCode();
+        if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
+    }
+    if (options.dumpTree) {
+        const int dumpCode = writeTreeDump(world, *options.dumpTree);
+        if (exitCode == engine::kExitDone) exitCode = dumpCode;
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int runApp(const Options& options) {
+    if (!options.isPrefsCommand && !options.isHeadless) {
+        if (!hasDisplay()) {
+            std::cerr
+                << "velmoro: there is no display to open a window on.\n"
+                   "Run it on a desktop with a display, or without a window: velmoro --headless\n";
+        } else {
+            std::cerr << "velmoro: this build has no window yet; run it with --headless\n";
+        }
+        return engine::kExitUsage;
+    }
+
+    std::filesystem::path dataDir;
+    Store opened;
+    try {
+        dataDir = engine::resolveDataDir(options.dataDir);
+        auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
+        opened.store = std::move(result.store);
+        opened.notice = std::move(result.notice);
+    } catch (const std::runtime_error& e) {
+        std::cerr << "velmoro: " << e.what() << '\n';
+        return engine::kExitUsage;
+    }
+
+    if (options.isPrefsCommand) {
+        if (opened.notice) std::cerr << "velmoro: " << *opened.notice << '\n';
+        // A change that did not reach the disk is a failed command, whatever it printed.
+        bool hasWriteFailed = false;
+        opened.store->setErrorHandler([&hasWriteFailed](std::string_view message) {
+            std::cerr << "velmoro: " << message << '\n';
+            hasWriteFailed = true;
+        });
+        const int code = runPrefsCommand(*opened.store, options.prefsArgs, std::cout, std::cerr);
+        opened.store->setErrorHandler(
+            [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
+        return hasWriteFailed && code == 0 ? 1 : code;
+    }
+    return runGame(options, dataDir, opened);
+}
+
+}  // namespace velmoro

@@ -1,0 +1,94 @@
+// Parsing the command line with CLI11.
+#include "app/options.h"
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "engine/core/clock.h"
+
+#ifndef VELMORO_CONTENT_DIR
+#error "VELMORO_CONTENT_DIR must name the content folder"
+#endif
+#ifndef VELMORO_VERSION
+#error "VELMORO_VERSION must be defined"
+#endif
+
+namespace velmoro {
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine parsed;
+    Options& o = parsed.options;
+    o.contentDir = VELMORO_CONTENT_DIR;
+
+    CLI::App app{
+        "Velmoro: park the car in the finish zone without touching anything, against the clock.",
+        "velmoro"};
+    app.set_version_flag("--version", std::string("velmoro ") + VELMORO_VERSION);
+    std::string dataDir;
+    std::string contentDir;
+    std::int64_t frames = 0;
+    std::uint64_t seed = 0;
+    std::string script;
+    std::string dumpTree;
+    std::string clock;
+    app.add_option("--data-dir", dataDir,
+                   "Where progress and logs are kept (default $XDG_DATA_HOME/velmoro)");
+    app.add_option("--content", contentDir, "The content folder to play from")
+        ->check(CLI::ExistingDirectory);
+    app.add_flag("--headless", o.isHeadless,
+                 "No window and no sound; frames run on a virtual clock");
+    app.add_option("--dt", o.frameSeconds, "Seconds per frame when headless (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    auto* framesOption =
+        app.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--scene", o.scene, "Start at this build index instead of 0")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--clock", clock, "The local date and time to start with, YYYY-MM-DDTHH:MM:SS")
+        ->check([](const std::string& text) {
+            return engine::parseIsoLocal(text) ? std::string() : "expected YYYY-MM-DDTHH:MM:SS";
+        });
+    auto* seedOption = app.add_option("--seed", seed, "Seed of the random source");
+    app.add_option("--script", script, "Play the actions of this script file")
+        ->check(CLI::ExistingFile);
+    app.add_option("--dump-tree", dumpTree, "At exit, write the live object tree as JSON to FILE");
+
+    CLI::App* prefs =
+        app.add_subcommand("prefs",
+                           "Inspect and edit the stored progress: "
+                           "list | get KEY | set KEY int|float|string VALUE | delete KEY");
+    prefs->prefix_command();
+    std::string prefsDataDir;
+    prefs->add_option("--data-dir", prefsDataDir, "Where progress is kept");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.exitCode = 0;
+        parsed.output = app.help();
+        return parsed;
+    } catch (const CLI::CallForVersion&) {
+        parsed.exitCode = 0;
+        parsed.output = app.version() + "\n";
+        return parsed;
+    } catch (const CLI::ParseError& e) {
+        parsed.exitCode = 2;
+        parsed.error = fmt::format("velmoro: {}\nRun velmoro --help for the options.\n", e.what());
+        return parsed;
+    }
+
+    if (!dataDir.empty()) o.dataDir = dataDir;
+    if (!prefsDataDir.empty()) o.dataDir = prefsDataDir;
+    if (!contentDir.empty()) o.contentDir = contentDir;
+    if (*framesOption) o.frames = frames;
+    if (*seedOption) o.seed = seed;
+    if (!script.empty()) o.script = script;
+    if (!dumpTree.empty()) o.dumpTree = dumpTree;
+    if (!clock.empty()) o.clock = clock;
+    if (prefs->parsed()) {
+        o.isPrefsCommand = true;
+        o.prefsArgs = prefs->remaining();
+    }
+    return parsed;
+}
+
+}  // namespace velmoro

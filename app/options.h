@@ -1,0 +1,39 @@
+// The command line of the velmoro executable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmoro {
+
+struct Options {
+    std::optional<std::filesystem::path> dataDir;
+    std::filesystem::path contentDir;
+    bool isHeadless = false;
+    double frameSeconds = 1.0 / 60.0;  // headless frame time
+    std::optional<std::int64_t> frames;
+    int scene = 0;
+    std::optional<std::string> clock;  // YYYY-MM-DDTHH:MM:SS, local
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> script;
+    std::optional<std::string> dumpTree;
+
+    // `velmoro prefs ...`: the words after the subcommand's own options.
+    bool isPrefsCommand = false;
+    std::vector<std::string> prefsArgs;
+};
+
+// Either the options, or an exit code with what to print (help, version or a usage error).
+struct ParsedCommandLine {
+    Options options;
+    std::optional<int> exitCode;
+    std::string output;  // for stdout (help, version)
+    std::string error;   // for stderr
+};
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace velmoro

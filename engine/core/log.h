@@ -1,0 +1,41 @@
+// The developer's log: one line per message, to stderr and to a file in the data directory.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoro::engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+  public:
+    Log() = default;
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+    ~Log();
+
+    // Appends to this file from now on; false (and a line on stderr) when it cannot be opened.
+    bool openFile(const std::string& path);
+    void setEchoToStderr(bool echo) { isEcho_ = echo; }
+
+    void info(std::string_view message) { write(LogLevel::Info, message); }
+    void warning(std::string_view message) { write(LogLevel::Warning, message); }
+    void error(std::string_view message) { write(LogLevel::Error, message); }
+    void write(LogLevel level, std::string_view message);
+
+    // Every line written so far, for tests (kept only while recording is on).
+    void setRecording(bool recording) { isRecording_ = recording; }
+    const std::vector<std::string>& recorded() const { return recorded_; }
+
+  private:
+    std::FILE* file_ = nullptr;
+    bool isEcho_ = true;
+    bool isRecording_ = false;
+    std::vector<std::string> recorded_;
+};
+
+}  // namespace velmoro::engine

@@ -1,0 +1,95 @@
+// Transform: where a scene object sits, relative to its parent, and the hierarchy of objects.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+
+namespace velmoro::engine {
+
+class SceneObject;
+
+enum class Space { World, Self };
+
+class Transform {
+  public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return owner_; }
+    std::weak_ptr<char> lifetimeWatch() const;
+
+    // Relative to the parent (or the world for a root).
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    Vec3 localEulerAngles() const;
+    void setLocalEulerAngles(const Vec3& degrees);
+
+    // In the world.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    Vec3 eulerAngles() const;
+    void setEulerAngles(const Vec3& degrees);
+    void setPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Vec3 forward() const;
+    Vec3 up() const;
+    Vec3 right() const;
+
+    // Local point or direction to world and back.
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const;
+    Vec3 inverseTransformDirection(const Vec3& world) const;
+
+    void translate(const Vec3& delta, Space space = Space::Self);
+    // Turns by angleDegrees about an axis given in the object's own or the world's frame.
+    void rotate(const Vec3& axis, float angleDegrees, Space space = Space::Self);
+    void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    // Turns about an axis through a point, moving and rotating the object.
+    void rotateAround(const Vec3& point, const Vec3& axis, float angleDegrees);
+    // Points forward at a world point, with up as close to worldUp as it can be.
+    void lookAt(const Vec3& worldPoint, const Vec3& worldUp = kVec3Up);
+    void lookAt(const Transform& target, const Vec3& worldUp = kVec3Up);
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // Moves under a new parent (null: a root). With keepWorldPose the world pose stays the
+    // same; otherwise the local values stay and the world pose changes.
+    void setParent(Transform* newParent, bool keepWorldPose = true);
+    // Detaches from the parent, keeping the world pose.
+    void detach() { setParent(nullptr, true); }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // The child at index, or null when out of range.
+    Transform* child(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // A direct child by name, or a path of names separated by '/'.
+    Transform* find(std::string_view path) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    Transform& root();
+    bool isChildOf(const Transform& ancestor) const;
+
+  private:
+    friend class World;
+
+    SceneObject& owner_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace velmoro::engine

@@ -1,0 +1,577 @@
+// The world: objects, lifecycle callbacks, the frame, scene loads.
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+namespace velmoro::engine {
+
+namespace {
+
+// The objects of a tree, parents before children, children in order.
+std::vector<SceneObject*> treeInOrder(SceneObject& root) {
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> pending{&root};
+    while (!pending.empty()) {
+        SceneObject* at = pending.back();
+        pending.pop_back();
+        order.push_back(at);
+        const auto& children = at->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(&(*it)->object());
+    }
+    return order;
+}
+
+}  // namespace
+
+World::World() : scheduler_(time_, log_) {}
+
+World::~World() {
+    pendingScene_.reset();
+    // Callbacks first, while every service and subsystem still exists.
+    for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
+        if (!root->isDestroyPending_) destroy(*root);
+    }
+    endOfFrame();
+    for (auto& object : objects_) {
+        for (auto& c : object->components_) scheduler_.forget(*c);
+    }
+    live_.clear();
+    objects_.clear();
+    while (!subsystems_.empty()) subsystems_.pop_back();
+}
+
+// --- Objects ------------------------------------------------------------------------------
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    return createObject(std::move(name), parent, ObjectSpace::Scene);
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent, ObjectSpace space) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name), space));
+    SceneObject& object = *objects_.back();
+    if (parent != nullptr) {
+        object.transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&object.transform_);
+    } else if (space == ObjectSpace::Scene) {
+        roots_.push_back(&object);
+    }
+    if (space == ObjectSpace::Scene) {
+        object.isActiveInTree_ =
+            object.isActiveSelf_ && (parent == nullptr || parent->activeInTree());
+    }
+    return object;
+}
+
+void World::attachComponent(SceneObject& object, Component& component) {
+    component.sequence_ = nextSequence_++;
+    component.isLive_ = true;
+    live_.push_back(&component);
+    if (component.enabled_ && object.activeInTree()) componentBecameActive(component);
+}
+
+void World::componentBecameActive(Component& c) {
+    if (c.isDestroyPending_) return;
+    if (!c.hasAwoken_) {
+        c.hasAwoken_ = true;
+        c.awake();
+        // awake may have hidden the object or disabled the component.
+        if (!c.isActiveAndEnabled() || c.isDestroyPending_) return;
+    }
+    if (!c.isEnabledCalled_) {
+        c.isEnabledCalled_ = true;
+        c.onEnable();
+    }
+    if (!c.hasStarted_ && !c.isStartQueued_ && c.isActiveAndEnabled()) {
+        c.isStartQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+}
+
+void World::componentBecameInactive(Component& c) {
+    if (!c.isEnabledCalled_) return;
+    c.isEnabledCalled_ = false;
+    c.onDisable();
+}
+
+void World::refreshActive(SceneObject& object) {
+    if (object.space_ != ObjectSpace::Scene) return;
+    const SceneObject* parent = object.parent();
+    const bool isActive = object.isActiveSelf_ && (parent == nullptr || parent->isActiveInTree_);
+    if (isActive == object.isActiveInTree_) return;
+    object.isActiveInTree_ = isActive;
+    if (!isActive) {
+        for (std::size_t i = 0; i < object.components_.size(); ++i) {
+            Component& c = *object.components_[i];
+            if (!c.isLive_) continue;
+            scheduler_.stopRoutines(c);
+            componentBecameInactive(c);
+        }
+    } else {
+        for (std::size_t i = 0; i < object.components_.size(); ++i) {
+            Component& c = *object.components_[i];
+            if (!object.isActiveInTree_) return;  // a callback hid the object again
+            if (c.isLive_ && c.enabled_) componentBecameActive(c);
+        }
+    }
+    // Callbacks may reparent children, so walk a copy.
+    const std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* child : children) {
+        if (child->parent_ == &object.transform_) refreshActive(child->object());
+    }
+}
+
+SceneObject& World::copyTreeInto(const SceneObject& original, SceneObject* parent,
+                                 ObjectSpace space,
+                                 std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
+                                 std::vector<std::pair<const Component*, Component*>>& components) {
+    SceneObject& copy = createObject(original.name_, parent, space);
+    copy.tag_ = original.tag_;
+    copy.isActiveSelf_ = original.isActiveSelf_;
+    copy.transform_.localPosition_ = original.transform_.localPosition_;
+    copy.transform_.localRotation_ = original.transform_.localRotation_;
+    copy.transform_.localScale_ = original.transform_.localScale_;
+    objects.emplace_back(&original, &copy);
+    for (const auto& c : original.components_) {
+        auto made = c->classInfo().create();
+        made->enabled_ = c->enabled_;
+        made->object_ = &copy;
+        made->classInfo_ = c->classInfo_;
+        components.emplace_back(c.get(), made.get());
+        copy.components_.push_back(std::move(made));
+    }
+    for (const Transform* child : original.transform_.children_) {
+        copyTreeInto(child->object(), &copy, space, objects, components);
+    }
+    return copy;
+}
+
+namespace {
+
+class CopyMap final : public RemapContext {
+  public:
+    std::unordered_map<const SceneObject*, SceneObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+
+    SceneObject* mapObject(SceneObject* original) const override {
+        auto it = objects.find(original);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    Component* mapComponent(Component* original) const override {
+        auto it = components.find(original);
+        return it == components.end() ? nullptr : it->second;
+    }
+};
+
+}  // namespace
+
+SceneObject& World::stagedCopy(const SceneObject& original) {
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+    std::vector<std::pair<const Component*, Component*>> components;
+    // Built unattached and unlisted, so that no callback runs while fields are still missing.
+    SceneObject& copy = copyTreeInto(original, nullptr, ObjectSpace::Staging, objects, components);
+    CopyMap map;
+    for (auto [from, to] : objects) map.objects.emplace(from, to);
+    for (auto [from, to] : components) map.components.emplace(from, to);
+    for (auto [from, to] : components) {
+        for (const FieldInfo& f : from->classInfo().fields()) f.copy(*to, *from, map);
+    }
+    return copy;
+}
+
+SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent, ObjectSpace space) {
+    SceneObject& copy = stagedCopy(original);
+    if (space == ObjectSpace::Template) {
+        for (SceneObject* object : treeInOrder(copy)) object->space_ = ObjectSpace::Template;
+    }
+    if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
+    if (space == ObjectSpace::Scene) commitStaged(copy);
+    return copy;
+}
+
+SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
+    SceneObject& copy = stagedCopy(original);
+    // Placed under its parent before anything is called back, so that awake sees its place.
+    if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
+    commitStaged(copy);
+    return copy;
+}
+
+SceneObject& World::instantiate(const SceneObject& original, const Vec3& position,
+                                const Quat& rotation, SceneObject* parent) {
+    SceneObject& copy = stagedCopy(original);
+    if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
+    copy.transform_.setPositionAndRotation(position, rotation);
+    commitStaged(copy);
+    return copy;
+}
+
+SceneObject* World::instantiate(const TemplateRef& ref, SceneObject* parent) {
+    if (ref.empty() || sceneSource_ == nullptr) return nullptr;
+    try {
+        return &instantiate(sceneSource_->templateRoot(*this, ref.path()), parent);
+    } catch (const SceneDataError& e) {
+        log_.error(e.what());
+        return nullptr;
+    }
+}
+
+SceneObject* World::instantiate(const TemplateRef& ref, const Vec3& position, const Quat& rotation,
+                                SceneObject* parent) {
+    if (ref.empty() || sceneSource_ == nullptr) return nullptr;
+    try {
+        return &instantiate(sceneSource_->templateRoot(*this, ref.path()), position, rotation,
+                            parent);
+    } catch (const SceneDataError& e) {
+        log_.error(e.what());
+        return nullptr;
+    }
+}
+
+void World::commitStaged(SceneObject& root) {
+    commitStaged(std::vector<SceneObject*>{&root});
+}
+
+void World::commitStaged(const std::vector<SceneObject*>& roots) {
+    // Every object joins the scene before the first callback, so that finds made from awake
+    // see the whole scene.
+    std::vector<SceneObject*> order;
+    for (SceneObject* root : roots) {
+        for (SceneObject* object : treeInOrder(*root)) {
+            object->space_ = ObjectSpace::Scene;
+            const SceneObject* parent = object->parent();
+            object->isActiveInTree_ =
+                object->isActiveSelf_ && (parent == nullptr || parent->isActiveInTree_);
+            for (auto& c : object->components_) {
+                c->sequence_ = nextSequence_++;
+                c->isLive_ = true;
+                live_.push_back(c.get());
+            }
+            order.push_back(object);
+        }
+        if (root->transform_.parent_ == nullptr) roots_.push_back(root);
+    }
+    // A callback may hide or destroy what comes later, so each object is checked as it comes.
+    for (SceneObject* object : order) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component& c = *object->components_[i];
+            if (object->isActiveInTree_ && c.enabled_ && c.isLive_) componentBecameActive(c);
+        }
+    }
+}
+
+void World::discard(SceneObject& root) {
+    const std::vector<SceneObject*> order = treeInOrder(root);
+    unlinkObject(root);
+    for (SceneObject* object : order) {
+        object->lifetime_.end();
+        for (auto& c : object->components_) c->lifetime_.end();
+    }
+    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) {
+        return std::find(order.begin(), order.end(), o.get()) != order.end();
+    });
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.isDestroyPending_) return;
+    object.isDestroyPending_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void World::destroy(Component& component) {
+    if (component.isDestroyPending_) return;
+    component.isDestroyPending_ = true;
+    componentDestroyQueue_.push_back(&component);
+}
+
+void World::keepAcrossSceneLoads(SceneObject& object) {
+    object.transform_.root().object().survivesSceneLoads_ = true;
+}
+
+void World::unlinkObject(SceneObject& object) {
+    Transform& t = object.transform_;
+    if (t.parent_ != nullptr) {
+        std::erase(t.parent_->children_, &t);
+        t.parent_ = nullptr;
+    } else {
+        std::erase(roots_, &object);
+    }
+}
+
+void World::destroyComponentNow(Component& c, bool callBack) {
+    if (callBack && c.isLive_) componentBecameInactive(c);
+    scheduler_.forget(c);
+    if (callBack && c.hasAwoken_) c.onDestroy();
+    scheduler_.forget(c);  // onDestroy may have scheduled more
+    c.lifetime_.end();
+    if (c.isLive_) {
+        c.isLive_ = false;
+        isLiveDirty_ = true;
+    }
+    std::erase(startQueue_, &c);
+}
+
+void World::destroyNow(SceneObject& object, bool callBack) {
+    object.isDestroyPending_ = true;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        c.isDestroyPending_ = true;
+        destroyComponentNow(c, callBack);
+    }
+    const std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* child : children) destroyNow(child->object(), callBack);
+    object.lifetime_.end();
+}
+
+void World::compactLive() {
+    if (!isLiveDirty_) return;
+    std::erase_if(live_, [](const Component* c) { return !c->isLive_; });
+    isLiveDirty_ = false;
+}
+
+void World::endOfFrame() {
+    // Destroy callbacks may destroy more, so run until nothing is left.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Component*> components;
+        components.swap(componentDestroyQueue_);
+        // Freed only after the dispatch list has let go of them.
+        std::vector<std::unique_ptr<Component>> graveyard;
+        for (Component* c : components) {
+            if (!c->lifetime_.isAlive()) continue;  // went with its object
+            destroyComponentNow(*c, true);
+            auto& owned = c->object().components_;
+            auto it = std::find_if(owned.begin(), owned.end(),
+                                   [c](const auto& p) { return p.get() == c; });
+            if (it != owned.end()) {
+                graveyard.push_back(std::move(*it));
+                owned.erase(it);
+            }
+        }
+        std::vector<SceneObject*> objects;
+        objects.swap(destroyQueue_);
+        std::vector<SceneObject*> freed;
+        for (SceneObject* o : objects) {
+            if (!o->lifetime_.isAlive()) continue;
+            destroyNow(*o, true);
+            unlinkObject(*o);
+            freed.push_back(o);
+        }
+        compactLive();
+        if (!freed.empty()) {
+            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) {
+                return !o->lifetime_.isAlive();
+            });
+        }
+    }
+    compactLive();
+    if (pendingScene_) {
+        const int index = *pendingScene_;
+        pendingScene_.reset();
+        doSceneLoad(index);
+    }
+}
+
+// --- Finding ------------------------------------------------------------------------------
+
+namespace {
+
+SceneObject* findActiveByName(SceneObject& at, std::string_view name) {
+    if (!at.activeInTree()) return nullptr;
+    if (at.name() == name) return &at;
+    for (Transform* child : at.transform().children()) {
+        if (SceneObject* found = findActiveByName(child->object(), name)) return found;
+    }
+    return nullptr;
+}
+
+void collectTagged(SceneObject& at, std::string_view tag, std::vector<SceneObject*>& found) {
+    if (!at.activeInTree()) return;
+    if (at.tag() == tag) found.push_back(&at);
+    for (Transform* child : at.transform().children()) collectTagged(child->object(), tag, found);
+}
+
+}  // namespace
+
+SceneObject* World::find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        SceneObject* found = findPath(nameOrPath);
+        return found != nullptr && found->activeInTree() ? found : nullptr;
+    }
+    for (SceneObject* root : roots_) {
+        if (SceneObject* found = findActiveByName(*root, nameOrPath)) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* World::findPath(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (SceneObject* root : roots_) {
+        if (root->name() != rootName) continue;
+        if (rest.empty()) return root;
+        if (Transform* t = root->transform().find(rest)) return &t->object();
+    }
+    return nullptr;
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    auto all = findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> found;
+    for (SceneObject* root : roots_) collectTagged(*root, tag, found);
+    return found;
+}
+
+// --- Scenes -------------------------------------------------------------------------------
+
+void World::loadScene(int buildIndex) {
+    pendingScene_ = buildIndex;
+}
+
+void World::loadScene(std::string_view name) {
+    const auto index = sceneSource_ == nullptr ? std::nullopt : sceneSource_->sceneIndex(name);
+    if (!index) {
+        log_.error(fmt::format("there is no scene named '{}'", name));
+        return;
+    }
+    pendingScene_ = *index;
+}
+
+void World::loadSceneNow(int buildIndex) {
+    if (sceneSource_ == nullptr) throw SceneDataError("no scene data to load scenes from");
+    const auto name = sceneSource_->sceneName(buildIndex);
+    if (!name)
+        throw SceneDataError(fmt::format("there is no scene with build index {}", buildIndex));
+    for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
+        if (!root->survivesSceneLoads_) destroy(*root);
+    }
+    const std::optional<int> stillPending = pendingScene_;
+    pendingScene_.reset();
+    endOfFrame();
+    pendingScene_ = stillPending;
+    const int previousIndex = activeSceneIndex_;
+    const std::string previousName = activeSceneName_;
+    activeSceneIndex_ = buildIndex;
+    activeSceneName_ = *name;
+    try {
+        sceneSource_->populate(*this, buildIndex);
+    } catch (...) {
+        activeSceneIndex_ = previousIndex;
+        activeSceneName_ = previousName;
+        throw;
+    }
+}
+
+void World::doSceneLoad(int buildIndex) {
+    try {
+        loadSceneNow(buildIndex);
+    } catch (const SceneDataError& e) {
+        fatalError_ = e.what();
+        log_.error(e.what());
+        quit();
+    }
+}
+
+// --- The frame ----------------------------------------------------------------------------
+
+void World::forEachActiveComponent(const std::function<void(Component&)>& f) {
+    const std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = live_[i];
+        if (c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) f(*c);
+    }
+}
+
+void World::runPendingStarts() {
+    while (!startQueue_.empty()) {
+        std::vector<Component*> due;
+        due.swap(startQueue_);
+        for (Component* c : due) {
+            c->isStartQueued_ = false;
+            if (c->hasStarted_ || !c->isLive_ || c->isDestroyPending_ || !c->isActiveAndEnabled()) {
+                continue;
+            }
+            c->hasStarted_ = true;
+            c->start();
+        }
+    }
+}
+
+void World::physicsSteps() {
+    time_.fixedAccumulator_ += time_.deltaTime_;
+    constexpr double kEpsilon = 1e-9;
+    while (time_.fixedAccumulator_ + kEpsilon >= Time::kFixedDeltaTime) {
+        if (time_.timeScale_ <= 0.0f) {
+            // Paused from inside a step: no more steps until play resumes.
+            time_.fixedAccumulator_ = 0.0;
+            break;
+        }
+        time_.fixedAccumulator_ -= Time::kFixedDeltaTime;
+        runPendingStarts();
+        time_.fixedTime_ += Time::kFixedDeltaTime;
+        time_.isInPhysicsStep_ = true;
+        const std::size_t count = live_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = live_[i];
+            if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
+                c->fixedUpdate();
+            }
+        }
+        for (auto& s : subsystems_) s->physicsStep(*this, Time::kFixedDeltaTime);
+        time_.isInPhysicsStep_ = false;
+    }
+}
+
+void World::frame(float unscaledDt) {
+    const float dt = std::max(0.0f, unscaledDt);
+    ++time_.frameCount_;
+    time_.unscaledDeltaTime_ = dt;
+    time_.unscaledTime_ += dt;
+    time_.deltaTime_ = std::min(dt, Time::kMaxDeltaTime) * time_.timeScale_;
+    time_.time_ += time_.deltaTime_;
+    clock_.advanceSeconds(dt);
+
+    physicsSteps();
+    for (auto& s : subsystems_) s->input(*this);
+
+    runPendingStarts();
+    std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = live_[i];
+        if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
+            c->update();
+        }
+    }
+    scheduler_.run();
+    count = live_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = live_[i];
+        if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
+            c->lateUpdate();
+        }
+    }
+    for (auto& s : subsystems_) s->render(*this);
+    endOfFrame();
+    for (auto& s : subsystems_) s->endOfFrame(*this);
+}
+
+// --- Application --------------------------------------------------------------------------
+
+void World::notifyFocus(bool hasFocus) {
+    hasFocus_ = hasFocus;
+    forEachActiveComponent([hasFocus](Component& c) { c.onApplicationFocus(hasFocus); });
+}
+
+void World::notifyPause(bool isPaused) {
+    forEachActiveComponent([isPaused](Component& c) { c.onApplicationPause(isPaused); });
+}
+
+}  // namespace velmoro::engine

@@ -1,0 +1,228 @@
+// World: owns every scene object and component, runs the frame, loads scenes, and holds the
+// services components reach (time, clock, random source, log, preference store, subsystems).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/component.h"
+#include "engine/core/field_codecs.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scene_source.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/subsystem.h"
+#include "engine/core/template_ref.h"
+#include "engine/core/time.h"
+
+namespace velmoro::engine {
+
+class PreferenceStore;
+
+class World {
+  public:
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    // Destroys every object (calling onDisable and onDestroy), then the subsystems.
+    ~World();
+
+    // --- Services -------------------------------------------------------------------------
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Clock& clock() { return clock_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    Scheduler& scheduler() { return scheduler_; }
+    // The preference store; must be set before any component asks for it.
+    PreferenceStore& prefs() const { return *prefs_; }
+    void setPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
+    void setSceneSource(SceneSource* source) { sceneSource_ = source; }
+    SceneSource* sceneSource() const { return sceneSource_; }
+
+    // Adds a subsystem, reachable by its type through subsystem<T>(); called in the order added.
+    template <class T>
+    T& addSubsystem(std::unique_ptr<T> subsystem) {
+        T& added = *subsystem;
+        subsystemsByType_[std::type_index(typeid(T))] = subsystem.get();
+        subsystems_.push_back(std::move(subsystem));
+        return added;
+    }
+    template <class T>
+    T* subsystem() const {
+        auto it = subsystemsByType_.find(std::type_index(typeid(T)));
+        return it == subsystemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- Objects ----------------------------------------------------------------------------
+    // A new, active object in the running scene (under parent when given).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // A new object in another space (templates and the scene loader's staging area).
+    SceneObject& createObject(std::string name, SceneObject* parent, ObjectSpace space);
+
+    // Copies an object tree (a template or a live object) into the running scene, under parent
+    // when given, keeping the original's local pose; the copy's callbacks run before it returns.
+    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original, const Vec3& position,
+                             const Quat& rotation, SceneObject* parent = nullptr);
+    // Copies a template by path; null (and a log line) when the template cannot be loaded.
+    SceneObject* instantiate(const TemplateRef& ref, SceneObject* parent = nullptr);
+    SceneObject* instantiate(const TemplateRef& ref, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+    // Copies a tree into a space without calling anything back (the scene loader's copy).
+    SceneObject& copyTree(const SceneObject& original, SceneObject* parent, ObjectSpace space);
+
+    // Destroys the object and its subtree, or one component, at the end of the frame.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    // Keeps a root object (and its subtree) alive across scene loads.
+    void keepAcrossSceneLoads(SceneObject& object);
+
+    // Moves staged trees into the running scene and calls them back; the scene loader's commit.
+    // Every tree joins the scene before the first callback of any of them.
+    void commitStaged(SceneObject& root);
+    void commitStaged(const std::vector<SceneObject*>& roots);
+    // Frees a staged or template tree at once, calling nothing back.
+    void discard(SceneObject& root);
+
+    // The first object active in the tree with this name, depth first over the roots in order;
+    // a name with '/' is a path from a root.
+    SceneObject* find(std::string_view nameOrPath) const;
+    // An object by path from a root ("Canvas/Panel/Button"), active or not.
+    SceneObject* findPath(std::string_view path) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // Components of a type on objects active in the tree, in creation order.
+    template <class T>
+    std::vector<T*> findComponents() const {
+        std::vector<T*> found;
+        for (Component* c : live_) {
+            if (c->isDestroyPending_ || !c->object().activeInTree()) continue;
+            if (auto* typed = dynamic_cast<T*>(c)) found.push_back(typed);
+        }
+        return found;
+    }
+    template <class T>
+    T* findComponent() const {
+        for (Component* c : live_) {
+            if (c->isDestroyPending_ || !c->object().activeInTree()) continue;
+            if (auto* typed = dynamic_cast<T*>(c)) return typed;
+        }
+        return nullptr;
+    }
+    // Root objects of the running scene (survivors included), in order.
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    std::size_t liveComponentCount() const { return live_.size(); }
+
+    // --- Scenes -----------------------------------------------------------------------------
+    // Loads a scene at the end of this frame; every object not kept across loads is destroyed.
+    void loadScene(int buildIndex);
+    void loadScene(std::string_view name);
+    // Loads a scene now (the first scene, and tools); throws SceneDataError.
+    void loadSceneNow(int buildIndex);
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    const std::string& activeSceneName() const { return activeSceneName_; }
+    bool isSceneLoadPending() const { return pendingScene_.has_value(); }
+    // Set when a scene load failed during the run; the run should end with a usage error.
+    const std::optional<std::string>& fatalError() const { return fatalError_; }
+
+    // --- The frame --------------------------------------------------------------------------
+    // Runs one frame of unscaledDt seconds (see component.h for the order).
+    void frame(float unscaledDt);
+
+    // --- Application services ---------------------------------------------------------------
+    void quit() { isQuitRequested_ = true; }
+    bool isQuitRequested() const { return isQuitRequested_; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // Focus and pause notifications, delivered at once to every active, enabled component.
+    void notifyFocus(bool hasFocus);
+    void notifyPause(bool isPaused);
+    bool hasFocus() const { return hasFocus_; }
+
+    // --- For the scene loader and subsystems -------------------------------------------------
+    // Calls f on every live, active and enabled component in creation order.
+    void forEachActiveComponent(const std::function<void(Component&)>& f);
+    // Contact delivery for the physics subsystem.
+    static void deliverTriggerEnter(Component& c, Collider& other) { c.onTriggerEnter(other); }
+    static void deliverCollisionEnter(Component& c, const Collision& collision) {
+        c.onCollisionEnter(collision);
+    }
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    void attachComponent(SceneObject& object, Component& component);
+    void refreshActive(SceneObject& object);
+    void activateTree(SceneObject& object);
+    void componentBecameActive(Component& c);
+    void componentBecameInactive(Component& c);
+    void runPendingStarts();
+    void physicsSteps();
+    void endOfFrame();
+    void destroyNow(SceneObject& object, bool callBack);
+    void destroyComponentNow(Component& c, bool callBack);
+    void unlinkObject(SceneObject& object);
+    void compactLive();
+    void doSceneLoad(int buildIndex);
+    SceneObject& stagedCopy(const SceneObject& original);
+    SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
+                              std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
+                              std::vector<std::pair<const Component*, Component*>>& components);
+
+    Time time_;
+    Clock clock_;
+    Random random_;
+    Log log_;
+    Scheduler scheduler_;
+    PreferenceStore* prefs_ = nullptr;
+    SceneSource* sceneSource_ = nullptr;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, any space
+    std::vector<SceneObject*> roots_;                    // running-scene roots, in order
+    std::vector<Component*> live_;                       // dispatch list, creation order
+    std::vector<Component*> startQueue_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::uint64_t nextSequence_ = 1;
+    bool isLiveDirty_ = false;
+
+    std::optional<int> pendingScene_;
+    int activeSceneIndex_ = -1;
+    std::string activeSceneName_;
+    std::optional<std::string> fatalError_;
+
+    bool isQuitRequested_ = false;
+    bool hasFocus_ = true;
+    int targetFrameRate_ = 60;
+
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, Subsystem*> subsystemsByType_;
+};
+
+// --- Templates that need the world --------------------------------------------------------
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+
+template <class T, class... Args>
+T& SceneObject::addComponent(Args&&... args) {
+    return static_cast<T&>(
+        attach(std::make_unique<T>(std::forward<Args>(args)...), classInfoOf<T>()));
+}
+
+}  // namespace velmoro::engine

@@ -1,0 +1,177 @@
+// Scenes and templates from the content folder.
+#include "engine/scene/content_library.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/core/errors.h"
+#include "engine/core/world.h"
+#include "engine/scene/json_data.h"
+#include "engine/scene/scene_builder.h"
+
+namespace velmoro::engine {
+
+bool isSafeTemplatePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const std::string_view part = path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part) {
+            const bool isPlain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                 (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+                                 c == ' ';
+            if (!isPlain) return false;
+        }
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry)
+    : contentDir_(std::move(contentDir)), registry_(registry) {
+    const auto scenesDir = contentDir_ / "scenes";
+    std::error_code error;
+    if (!std::filesystem::is_directory(scenesDir, error)) {
+        throw SceneDataError(fmt::format("{}: no scenes folder", scenesDir.string()));
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(scenesDir, error)) {
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const std::string where = label(file);
+        const DataValue scene = readJsonFile(file, where);
+        const DataValue* name = scene.find("name");
+        const DataValue* index = scene.find("index");
+        if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
+        for (const auto& [key, value] : scene.asMap()) {
+            if (key != "name" && key != "index" && key != "objects") {
+                throw SceneDataError(fmt::format("{}: unknown key '{}'", where, key));
+            }
+        }
+        if (name == nullptr || !name->isString() || name->asString().empty()) {
+            throw SceneDataError(where + ": field 'name': a scene needs a name");
+        }
+        if (index == nullptr || !index->isInteger() || index->asNumber() < 0) {
+            throw SceneDataError(where +
+                                 ": field 'index': a scene needs a build index (0 or more)");
+        }
+        const int buildIndex = static_cast<int>(index->asNumber());
+        if (auto it = scenes_.find(buildIndex); it != scenes_.end()) {
+            throw SceneDataError(
+                fmt::format("{}: field 'index': build index {} is already used by {}", where,
+                            buildIndex, label(it->second.file)));
+        }
+        scenes_.emplace(buildIndex, SceneFile{name->asString(), file});
+    }
+}
+
+std::string ContentLibrary::label(const std::filesystem::path& file) const {
+    std::error_code error;
+    const auto relative = std::filesystem::relative(file, contentDir_.parent_path(), error);
+    return error || relative.empty() ? file.string() : relative.string();
+}
+
+std::optional<std::string> ContentLibrary::sceneName(int buildIndex) const {
+    auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end()) return std::nullopt;
+    return it->second.name;
+}
+
+std::optional<int> ContentLibrary::sceneIndex(std::string_view name) const {
+    for (const auto& [index, scene] : scenes_) {
+        if (scene.name == name) return index;
+    }
+    return std::nullopt;
+}
+
+void ContentLibrary::populate(World& world, int buildIndex) {
+    auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end()) {
+        throw SceneDataError(fmt::format("there is no scene with build index {}", buildIndex));
+    }
+    const std::string where = label(it->second.file);
+    const DataValue scene = readJsonFile(it->second.file, where);
+    const DataValue* objects = scene.find("objects");
+    const DataValue none = DataValue::List{};
+    SceneBuilder builder(
+        world, registry_, where, ObjectSpace::Staging,
+        [this, &world](std::string_view path) -> SceneObject& { return templateRoot(world, path); },
+        [this](std::string_view path) { checkTemplate(path); });
+    world.commitStaged(builder.buildRoots(objects == nullptr ? none : *objects));
+}
+
+std::filesystem::path ContentLibrary::templateFile(std::string_view path) const {
+    if (auto it = overrides_.find(path); it != overrides_.end()) return it->second;
+    return contentDir_ / "templates" / (std::string(path) + ".json");
+}
+
+bool ContentLibrary::hasTemplate(std::string_view path) const {
+    if (!isSafeTemplatePath(path)) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(templateFile(path), error);
+}
+
+void ContentLibrary::checkTemplate(std::string_view path) const {
+    if (!isSafeTemplatePath(path)) {
+        throw SceneDataError(
+            fmt::format("'{}' is not a template path (plain names separated by '/')", path));
+    }
+    if (!hasTemplate(path)) {
+        throw SceneDataError(
+            fmt::format("there is no template '{}' ({})", path, label(templateFile(path))));
+    }
+}
+
+SceneObject& ContentLibrary::templateRoot(World& world, std::string_view path) {
+    if (auto it = templates_.find(path); it != templates_.end()) {
+        if (it->second.world == &world && it->second.root) return *it->second.root;
+    }
+    checkTemplate(path);
+    return loadTemplateFile(world, std::string(path), templateFile(path));
+}
+
+SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& path,
+                                              const std::filesystem::path& file) {
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
+        throw SceneDataError(
+            fmt::format("{}: template '{}' contains a copy of itself", label(file), path));
+    }
+    loading_.push_back(path);
+    struct Done {
+        std::vector<std::string>& loading;
+        ~Done() { loading.pop_back(); }
+    } done{loading_};
+    const std::string where = label(file);
+    const DataValue description = readJsonFile(file, where);
+    SceneBuilder builder(
+        world, registry_, where, ObjectSpace::Template,
+        [this, &world](std::string_view inner) -> SceneObject& {
+            return templateRoot(world, inner);
+        },
+        [this](std::string_view inner) { checkTemplate(inner); });
+    SceneObject& root = builder.buildTemplate(description);
+    if (auto it = templates_.find(path); it != templates_.end() && it->second.root) {
+        world.discard(*it->second.root);
+    }
+    templates_[path] = LoadedTemplate{&world, Ref<SceneObject>(root)};
+    return root;
+}
+
+void ContentLibrary::overrideTemplate(World& world, std::string_view path,
+                                      const std::filesystem::path& file) {
+    if (!isSafeTemplatePath(path)) {
+        throw SceneDataError(fmt::format("'{}' is not a template path", path));
+    }
+    loadTemplateFile(world, std::string(path), file);
+    overrides_[std::string(path)] = file;
+}
+
+}  // namespace velmoro::engine

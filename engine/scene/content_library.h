@@ -1,0 +1,70 @@
+// ContentLibrary: the game's scene-data files under content/ — scenes by build index in
+// content/scenes/*.json, templates in content/templates/<path>.json — as the world's source
+// of scenes and templates.
+//
+// A scene file: {"name": "MainMenu", "index": 1, "objects": [ ...object descriptions... ]}
+// A template file: one object description (see scene_builder.h).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_source.h"
+
+namespace velmoro::engine {
+
+class World;
+class SceneObject;
+
+class ContentLibrary final : public SceneSource {
+  public:
+    // Reads the scene list; throws SceneDataError for a bad scene file or a duplicate index.
+    ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry);
+
+    int sceneCount() const override { return static_cast<int>(scenes_.size()); }
+    std::optional<std::string> sceneName(int buildIndex) const override;
+    std::optional<int> sceneIndex(std::string_view name) const override;
+    void populate(World& world, int buildIndex) override;
+    SceneObject& templateRoot(World& world, std::string_view path) override;
+
+    // Throws SceneDataError unless the path names a template file that exists.
+    void checkTemplate(std::string_view path) const;
+    bool hasTemplate(std::string_view path) const;
+    // Plays another file in place of a template (a level author's file); the file is read and
+    // checked at once, throwing SceneDataError when it is bad.
+    void overrideTemplate(World& world, std::string_view path, const std::filesystem::path& file);
+
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+
+  private:
+    struct SceneFile {
+        std::string name;
+        std::filesystem::path file;
+    };
+    struct LoadedTemplate {
+        World* world = nullptr;
+        Ref<SceneObject> root;
+    };
+
+    std::filesystem::path templateFile(std::string_view path) const;
+    SceneObject& loadTemplateFile(World& world, const std::string& path,
+                                  const std::filesystem::path& file);
+    std::string label(const std::filesystem::path& file) const;
+
+    std::filesystem::path contentDir_;
+    const ComponentRegistry& registry_;
+    std::map<int, SceneFile> scenes_;
+    std::map<std::string, LoadedTemplate, std::less<>> templates_;
+    std::map<std::string, std::filesystem::path, std::less<>> overrides_;
+    std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
+};
+
+// True for a template path made of plain names ("cars/car0"): no "..", no absolute path.
+bool isSafeTemplatePath(std::string_view path);
+
+}  // namespace velmoro::engine

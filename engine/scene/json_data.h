@@ -1,0 +1,19 @@
+// Reading and writing DataValue as JSON text: the one place that knows the file format.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/core/data_value.h"
+
+namespace velmoro::engine {
+
+// Parses JSON text (comments allowed); throws SceneDataError "<label>:<line>:<column>: ...".
+DataValue parseJson(std::string_view text, std::string_view label);
+// Reads and parses a file; throws SceneDataError naming the file.
+DataValue readJsonFile(const std::filesystem::path& file, std::string_view label);
+// JSON text of a value; indent < 0 writes one line.
+std::string toJson(const DataValue& value, int indent = -1);
+
+}  // namespace velmoro::engine

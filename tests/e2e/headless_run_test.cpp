@@ -1,0 +1,132 @@
+// The executable end to end: headless runs, the progress store, scripts, exit codes.
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "run_velmoro.h"
+
+namespace velmoro::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(HeadlessRunTest, RunsTheFirstSceneForSomeFramesAndDumpsTheTree) {
+    ScratchDir dir;
+    const std::string tree = (dir.path() / "tree.json").string();
+    const RunResult r = runVelmoro(
+        {"--headless", "--frames", "120", "--data-dir", dir.str() + "/data", "--dump-tree", tree});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(tree);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("\"index\": 0"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "prefs.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "velmoro.log"));
+}
+
+TEST(HeadlessRunTest, AValueSetByOneProcessIsReadByTheNext) {
+    ScratchDir dir;
+    const RunResult set =
+        runVelmoro({"prefs", "--data-dir", dir.str(), "set", "coins", "int", "5"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const RunResult get = runVelmoro({"prefs", "--data-dir", dir.str(), "get", "coins"});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "5\n");
+    // A script sees the same store.
+    const std::string script = dir.write("check.script", "expect pref coins = 5\n");
+    EXPECT_EQ(runVelmoro({"--headless", "--data-dir", dir.str(), "--script", script}).exitCode, 0);
+}
+
+TEST(HeadlessRunTest, AGarbageStoreIsMovedAsideAndTheGameStarts) {
+    ScratchDir dir;
+    dir.write("prefs.db", "this is not a database, just some text that got here somehow\n");
+    const RunResult r = runVelmoro({"--headless", "--frames", "10", "--data-dir", dir.str()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("prefs.db"));
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "prefs.db" && name.find("prefs") != std::string::npos &&
+            name.ends_with(".db")) {
+            ++movedAside;
+        }
+    }
+    EXPECT_EQ(movedAside, 1);
+    std::ifstream log(dir.path() / "velmoro.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("prefs.db"));
+}
+
+struct ExitCase {
+    const char* what;
+    const char* script;  // null: no script
+    std::vector<std::string> extraArgs;
+    int exitCode;
+    const char* message;
+};
+
+// Test names show the row, not its bytes.
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// Each row: how a run is started and how it must end.
+const ExitCase kExitCases[] = {
+    {"a script that ends", "@0.5 clock +25h\n+0.5 focus lost\n+0 focus gained\nquit\n", {}, 0, ""},
+    {"an expectation that fails",
+     "expect pref coins = 7\n",
+     {},
+     4,
+     "line 1: expected pref coins = 7, found 0"},
+    {"a scene that never comes",
+     "wait-scene GamePlay 1\n",
+     {},
+     3,
+     "scene GamePlay was not active after 1 s"},
+    {"an unknown action", "dance\n", {}, 2, "unknown action 'dance'"},
+    {"a scene that does not exist",
+     nullptr,
+     {"--scene", "42", "--frames", "1"},
+     2,
+     "no scene with build index 42"},
+    {"a bad clock", nullptr, {"--clock", "yesterday", "--frames", "1"}, 2, "--clock"},
+    {"an unknown option", nullptr, {"--fly"}, 2, "--fly"},
+};
+
+class ExitCodeTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodeTest, EndsWithItsCodeAndSaysWhy) {
+    const ExitCase& c = GetParam();
+    ScratchDir dir;
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.str()};
+    if (c.script != nullptr) {
+        args.push_back("--script");
+        args.push_back(dir.write("run.script", c.script));
+    }
+    args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+    const RunResult r = runVelmoro(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExitCodeTest, ::testing::ValuesIn(kExitCases));
+
+TEST(HeadlessRunTest, ADataDirectoryThatCannotBeMadeIsAUsageError) {
+    ScratchDir dir;
+    const std::string file = dir.write("a-file", "x");
+    const RunResult r = runVelmoro({"--headless", "--frames", "1", "--data-dir", file + "/data"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr(file));
+}
+
+TEST(HeadlessRunTest, WithNoDisplayAWindowedRunSaysHowToRun) {
+    ScratchDir dir;
+    const RunResult r =
+        runVelmoro({"--data-dir", dir.str()}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("--headless"));
+}
+
+}  // namespace
+}  // namespace velmoro::testing

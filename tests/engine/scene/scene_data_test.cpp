@@ -1,0 +1,293 @@
+// Scene-data files: building scenes and templates, references, bindings, and the errors.
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/world.h"
+#include "engine/prefs/memory_store.h"
+#include "engine/scene/content_library.h"
+#include "engine/scene/tree_dump.h"
+
+namespace velmoro::engine {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Panel : Component {
+    int count = 0;
+    float speed = 0.0f;
+    std::string title;
+    Vec3 offset{};
+    Color tint{};
+    bool isOpen = false;
+    Ref<SceneObject> target;
+    Ref<Transform> follow;
+    Ref<Panel> other;
+    TemplateRef car;
+    std::vector<TemplateRef> levels;
+    EventList onClick;
+    std::vector<std::string> heard;
+
+    void Open(std::string what) { heard.push_back("Open:" + what); }
+    void Close() { heard.push_back("Close"); }
+
+    static void describe(ClassBuilder<Panel>& c) {
+        c.field("count", &Panel::count)
+            .field("speed", &Panel::speed)
+            .field("title", &Panel::title)
+            .field("offset", &Panel::offset)
+            .field("tint", &Panel::tint)
+            .field("isOpen", &Panel::isOpen)
+            .field("target", &Panel::target)
+            .field("follow", &Panel::follow)
+            .field("other", &Panel::other)
+            .field("car", &Panel::car)
+            .field("levels", &Panel::levels)
+            .field("onClick", &Panel::onClick);
+        c.method("Open", &Panel::Open).method("Close", &Panel::Close);
+    }
+};
+
+// Looks for another root of the scene when it awakes.
+struct Finder : Component {
+    std::string lookFor;
+    bool hasFound = false;
+    static void describe(ClassBuilder<Finder>& c) { c.field("lookFor", &Finder::lookFor); }
+
+  protected:
+    void awake() override { hasFound = world().find(lookFor) != nullptr; }
+};
+
+class SceneDataTest : public ::testing::Test {
+  protected:
+    SceneDataTest() {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("velmoro-scene-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "content" / "scenes");
+        registry_.add<Panel>("Panel");
+        registry_.add<Finder>("Finder");
+        world_.setPrefs(&prefs_);
+        world_.log().setEchoToStderr(false);
+    }
+    ~SceneDataTest() override { std::filesystem::remove_all(dir_); }
+
+    void write(const std::string& relative, const std::string& text) {
+        const auto file = dir_ / "content" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    ContentLibrary& library() {
+        if (!library_) {
+            library_ = std::make_unique<ContentLibrary>(dir_ / "content", registry_);
+            world_.setSceneSource(library_.get());
+        }
+        return *library_;
+    }
+    // The message of loading scene 0, or "" when it loads.
+    std::string loadError() {
+        try {
+            library();
+            world_.loadSceneNow(0);
+        } catch (const SceneDataError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path dir_;
+    ComponentRegistry registry_;
+    MemoryPreferenceStore prefs_;
+    World world_;
+    std::unique_ptr<ContentLibrary> library_;
+};
+
+TEST_F(SceneDataTest, BuildsObjectsFieldsReferencesAndBindings) {
+    write("templates/cars/car0.json", R"({"name": "Car", "tag": "Player",
+        "children": [{"name": "Bonnet"}],
+        "components": [{"type": "Panel", "target": "Bonnet", "title": "car"}]})");
+    write("templates/levels/level1.json", R"({"name": "Level 1"})");
+    write("scenes/menu.json", R"({"name": "MainMenu", "index": 0, "objects": [
+        {"name": "Canvas", "components": [{"type": "Finder", "lookFor": "Manager"}], "children": [
+            {"name": "Pause", "active": false},
+            {"name": "Button", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+             "components": [{"type": "Panel", "count": 3, "speed": 2, "title": "go",
+                             "offset": [1, 0, -1], "tint": "#FF000080", "isOpen": true,
+                             "target": "Canvas/Pause", "follow": {"ref": "."},
+                             "other": "Manager", "car": "cars/car0",
+                             "levels": ["levels/level1"],
+                             "onClick": [
+                                {"target": "Manager", "component": "Panel", "method": "Open", "arg": "next"},
+                                {"target": "Canvas/Pause", "method": "SetActive", "arg": true}]}]}]},
+        {"name": "Manager", "components": [{"type": "Panel"}]},
+        {"template": "cars/car0", "name": "Display car", "position": [0, 0, 5],
+         "components": [{"type": "Panel", "title": "display"}]}
+    ]})");
+    ASSERT_EQ(loadError(), "");
+    EXPECT_EQ(world_.activeSceneName(), "MainMenu");
+    EXPECT_TRUE(world_.find("Canvas")->getComponent<Finder>()->hasFound)
+        << "the whole scene exists before the first awake";
+
+    SceneObject* button = world_.find("Canvas/Button");
+    ASSERT_NE(button, nullptr);
+    Panel* p = button->getComponent<Panel>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_FLOAT_EQ(p->speed, 2.0f);
+    EXPECT_EQ(p->title, "go");
+    EXPECT_EQ(p->offset, Vec3(1, 0, -1));
+    EXPECT_NEAR(p->tint.a, 128.0f / 255.0f, 1e-6);
+    EXPECT_TRUE(p->isOpen);
+    EXPECT_EQ(p->target.get(), world_.findPath("Canvas/Pause"));
+    EXPECT_EQ(p->follow.get(), &button->transform());
+    EXPECT_EQ(p->other.get(), world_.find("Manager")->getComponent<Panel>());
+    EXPECT_EQ(p->car.path(), "cars/car0");
+    ASSERT_EQ(p->levels.size(), 1u);
+    EXPECT_NEAR(button->transform().forward().x, 1.0f, 1e-5);
+    EXPECT_EQ(button->transform().localScale(), Vec3(2, 2, 2));
+
+    p->onClick.invoke();
+    EXPECT_THAT(world_.find("Manager")->getComponent<Panel>()->heard,
+                ::testing::ElementsAre("Open:next"));
+    EXPECT_TRUE(world_.findPath("Canvas/Pause")->activeSelf());
+
+    // The template copy keeps its own references inside the copy, with the override applied.
+    SceneObject* display = world_.find("Display car");
+    ASSERT_NE(display, nullptr);
+    Panel* dp = display->getComponent<Panel>();
+    EXPECT_EQ(dp->title, "display");
+    EXPECT_EQ(dp->target.get(), &display->transform().child(0)->object());
+    EXPECT_EQ(display->tag(), "Player");
+
+    // A template field copies on demand.
+    SceneObject* spawned = world_.instantiate(p->car, Vec3(0, 1, 0), kQuatIdentity);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->getComponent<Panel>()->title, "car");
+    EXPECT_EQ(spawned->getComponent<Panel>()->target.get(),
+              &spawned->transform().child(0)->object());
+
+    const std::string dump = dumpTreeJson(world_);
+    EXPECT_THAT(dump, HasSubstr("\"path\": \"Canvas/Button\""));
+    EXPECT_THAT(dump, HasSubstr("\"method\": \"Open\""));
+}
+
+struct BadCase {
+    const char* what;
+    const char* scene;        // text of scenes/bad.json
+    const char* expected[3];  // substrings of the message
+};
+
+// Test names show the row, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// Each row: bad scene data, and what the one message must name.
+const BadCase kBadCases[] = {
+    {"not JSON",
+     R"({"name": "S", "index": 0, "objects": [ {"name": ]})",
+     {"scenes/bad.json:1:", "not valid JSON", ""}},
+    {"unknown component type",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+     {"scenes/bad.json", "object 'A/B'", "unknown component type 'Nope'"}},
+    {"unknown field",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "colour": 1}]}]})",
+     {"object 'A'", "Panel", "unknown field 'colour'"}},
+    {"wrong value type",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "count": "three"}]}]})",
+     {"object 'A'", "Panel field 'count'", "expected a whole number, found a text"}},
+    {"a fraction for a whole number",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "count": 1.5}]}]})",
+     {"Panel field 'count'", "expected a whole number", ""}},
+    {"reference to nothing",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "target": "A/Missing"}]}]})",
+     {"object 'A'", "Panel field 'target'", "no object at path 'A/Missing'"}},
+    {"reference to an object without the component",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "other": "B"}]}, {"name": "B"}]})",
+     {"Panel field 'other'", "object 'B' has no Panel", ""}},
+    {"missing template",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "car": "cars/nope"}]}]})",
+     {"Panel field 'car'", "there is no template 'cars/nope'", ""}},
+    {"template path leaving the content folder",
+     R"({"name": "S", "index": 0, "objects": [{"template": "../../etc/passwd"}]})",
+     {"scenes/bad.json", "template", "not a template path"}},
+    {"binding to an unknown method",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "onClick": [{"target": ".", "component": "Panel", "method": "Fly"}]}]}]})",
+     {"Panel field 'onClick'", "Panel has no method Fly", ""}},
+    {"binding with the wrong argument",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "onClick": [{"target": ".", "component": "Panel", "method": "Open", "arg": 3}]}]}]})",
+     {"Panel.Open takes a text", "gives a whole number", ""}},
+    {"unknown object key",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "colour": "red"}]})",
+     {"object 'A'", "unknown key 'colour'", ""}},
+    {"bad position",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "position": [1, 2]}]})",
+     {"object 'A'", "position", "expected a list of 3 numbers, found 2 items"}},
+};
+
+class BadSceneTest : public SceneDataTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSceneTest, FailsWithOneMessageAndBuildsNothing) {
+    const BadCase& c = GetParam();
+    write("scenes/bad.json", c.scene);
+    const std::string message = loadError();
+    for (const char* part : c.expected) {
+        if (*part != '\0') {
+            EXPECT_THAT(message, HasSubstr(part)) << c.what;
+        }
+    }
+    EXPECT_TRUE(world_.roots().empty()) << c.what << ": a half-built scene was left";
+    EXPECT_EQ(world_.liveComponentCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadSceneTest, ::testing::ValuesIn(kBadCases));
+
+TEST_F(SceneDataTest, DuplicateBuildIndexIsRefusedAtStart) {
+    write("scenes/a.json", R"({"name": "A", "index": 1, "objects": []})");
+    write("scenes/b.json", R"({"name": "B", "index": 1, "objects": []})");
+    try {
+        library();
+        FAIL() << "a duplicate build index was accepted";
+    } catch (const SceneDataError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("scenes/b.json"));
+        EXPECT_THAT(e.what(), HasSubstr("build index 1 is already used by"));
+    }
+}
+
+TEST_F(SceneDataTest, ABrokenTemplateFailsItsCopyNotTheGame) {
+    write(
+        "scenes/s.json",
+        R"({"name": "S", "index": 0, "objects": [{"name": "A", "components": [{"type": "Panel", "car": "cars/broken"}]}]})");
+    write("templates/cars/broken.json", R"({"name": "Car", "components": [{"type": "Ghost"}]})");
+    ASSERT_EQ(loadError(), "");
+    world_.log().setRecording(true);
+    Panel* p = world_.find("A")->getComponent<Panel>();
+    EXPECT_EQ(world_.instantiate(p->car), nullptr);
+    ASSERT_FALSE(world_.log().recorded().empty());
+    EXPECT_THAT(world_.log().recorded().back(), HasSubstr("unknown component type 'Ghost'"));
+}
+
+TEST_F(SceneDataTest, ATemplateThatContainsItselfIsRefused) {
+    write("scenes/s.json", R"({"name": "S", "index": 0, "objects": [{"template": "loop"}]})");
+    write("templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
+    EXPECT_THAT(loadError(), HasSubstr("contains a copy of itself"));
+    EXPECT_TRUE(world_.roots().empty());
+}
+
+TEST(TemplatePathTest, OnlyPlainNamesAreTemplatePaths) {
+    EXPECT_TRUE(isSafeTemplatePath("cars/car0"));
+    EXPECT_TRUE(isSafeTemplatePath("levels/level 12"));
+    EXPECT_FALSE(isSafeTemplatePath(""));
+    EXPECT_FALSE(isSafeTemplatePath("/etc/passwd"));
+    EXPECT_FALSE(isSafeTemplatePath("cars/../../secret"));
+    EXPECT_FALSE(isSafeTemplatePath("cars//car0"));
+    EXPECT_FALSE(isSafeTemplatePath("cars/car0/"));
+    EXPECT_FALSE(isSafeTemplatePath("cars\\car0"));
+}
+
+}  // namespace
+}  // namespace velmoro::engine
