@@ -9,9 +9,13 @@
 #include <fmt/format.h>
 
 #include "app/prefs_command.h"
+#include "engine/audio/audio_components.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
+#include "engine/input/input_actions.h"
+#include "engine/input/input_system.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
@@ -22,6 +26,8 @@ namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
+// The screen a headless run lays its widgets out on: the game's reference resolution.
+constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -80,6 +86,8 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
     engine::ComponentRegistry registry;
+    engine::registerAudioComponents(registry);
+
     std::unique_ptr<engine::ContentLibrary> content;
     try {
         content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
@@ -89,12 +97,15 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
     world.setSceneSource(content.get());
 
+    // The script runs first in the input phase, so that what it feeds the input reaches the
+    // components in the same frame.
     engine::ScriptRunner* script = nullptr;
     if (options.script) {
         try {
-            auto runner = std::make_unique<engine::ScriptRunner>(
-                engine::readScriptFile(*options.script), *options.script);
+            auto runner = std::make_unique<engine::ScriptRunner>(engine::readScriptFile(*options.script),
+                                                                 *options.script);
             engine::addCoreActions(*runner);
+            engine::addInputActions(*runner);
             runner->validate();
             script = &world.addSubsystem(std::move(runner));
         } catch (const engine::ScriptError& e) {
@@ -102,6 +113,16 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             return engine::kExitUsage;
         }
     }
+    engine::InputSystem& input = world.addSubsystem(std::make_unique<engine::InputSystem>());
+    input.setScreenSize(kHeadlessScreen);
+
+    std::unique_ptr<engine::OpenAlOutput> sound;
+    if (!options.isHeadless) {
+        std::string whyNot;
+        sound = engine::OpenAlOutput::openDevice(whyNot);
+        if (!sound) log.info("no sound device (" + whyNot + "); playing silent");
+    }
+    world.addSubsystem(std::make_unique<engine::AudioSystem>(options.contentDir, std::move(sound)));
 
     try {
         world.loadSceneNow(options.scene);

@@ -74,6 +74,9 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
 // Each row: how a run is started and how it must end.
 const ExitCase kExitCases[] = {
     {"a script that ends", "@0.5 clock +25h\n+0.5 focus lost\n+0 focus gained\nquit\n", {}, 0, ""},
+    {"scripted keys and axes", "key-down Space\n+0.1 key-up Space\naxis Horizontal 0.5\ntilt -0.5\nquit\n",
+     {}, 0, ""},
+    {"an unknown key", "key-down Hyper\n", {}, 3, "Hyper"},
     {"an expectation that fails",
      "expect pref coins = 7\n",
      {},
