@@ -1,0 +1,241 @@
+// The layout pass: canvases found by walking the tree, rects computed top down through a
+// scale-and-offset map from each widget's local units to screen pixels.
+#include "engine/ui/canvas_layout.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+
+namespace velmoro::engine {
+
+// Local units to pixels: p * scale + offset.
+struct CanvasLayout::Affine {
+    Vec2 scale{1.0f};
+    Vec2 offset{0.0f};
+
+    Vec2 apply(Vec2 p) const { return p * scale + offset; }
+    UiRect apply(const UiRect& r) const {
+        const Vec2 a = apply(r.min);
+        const Vec2 b = apply(r.max);
+        return {glm::min(a, b), glm::max(a, b)};
+    }
+    std::optional<UiRect> invert(const UiRect& r) const {
+        if (scale.x == 0.0f || scale.y == 0.0f) return std::nullopt;
+        const Vec2 a = (r.min - offset) / scale;
+        const Vec2 b = (r.max - offset) / scale;
+        return UiRect{glm::min(a, b), glm::max(a, b)};
+    }
+    // This map after a scaling by s about point p of its own input space.
+    Affine scaledAbout(Vec2 p, Vec2 s) const { return {scale * s, (p - p * s) * scale + offset}; }
+};
+
+namespace {
+
+std::uint64_t nextStamp() {
+    static std::uint64_t stamp = 0;
+    return ++stamp;
+}
+
+// The widget components of one object, found by one look at its component list (class
+// descriptions compared by address, which is far cheaper than casting every component).
+struct Parts {
+    RectTransform* rect = nullptr;
+    UiImage* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+    GridLayoutGroup* grid = nullptr;
+    ScrollRect* scroll = nullptr;
+    Slider* slider = nullptr;
+};
+
+// The classes' descriptions, looked up once rather than for every component.
+struct WidgetClasses {
+    const ClassInfo* rect = &classInfoOf<RectTransform>();
+    const ClassInfo* image = &classInfoOf<UiImage>();
+    const ClassInfo* text = &classInfoOf<Text>();
+    const ClassInfo* button = &classInfoOf<Button>();
+    const ClassInfo* grid = &classInfoOf<GridLayoutGroup>();
+    const ClassInfo* scroll = &classInfoOf<ScrollRect>();
+    const ClassInfo* slider = &classInfoOf<Slider>();
+};
+
+template <class T>
+void take(Component& c, const ClassInfo* info, const ClassInfo* wanted, T*& slot) {
+    if (slot == nullptr && info == wanted) slot = static_cast<T*>(&c);
+}
+
+Parts partsOf(const SceneObject& object) {
+    static const WidgetClasses kClasses;
+    Parts p;
+    for (const auto& owned : object.components()) {
+        Component& c = *owned;
+        const ClassInfo* info = &c.classInfo();
+        take(c, info, kClasses.rect, p.rect);
+        take(c, info, kClasses.image, p.image);
+        take(c, info, kClasses.text, p.text);
+        take(c, info, kClasses.button, p.button);
+        if (c.enabled()) {
+            take(c, info, kClasses.grid, p.grid);
+            take(c, info, kClasses.scroll, p.scroll);
+            take(c, info, kClasses.slider, p.slider);
+        }
+    }
+    return p;
+}
+
+int activeChildCount(const SceneObject& object) {
+    int count = 0;
+    for (const Transform* child : object.transform().children())
+        count += child->object().activeSelf() ? 1 : 0;
+    return count;
+}
+
+const Canvas* enabledCanvas(const SceneObject& object) {
+    for (const auto& c : object.components()) {
+        if (c->enabled() && &c->classInfo() == &classInfoOf<Canvas>())
+            return static_cast<const Canvas*>(c.get());
+    }
+    return nullptr;
+}
+
+// Canvases in hierarchy order; a canvas inside another is part of the outer one.
+void collectCanvases(SceneObject& object,
+                     std::vector<std::pair<SceneObject*, const Canvas*>>& out) {
+    if (!object.activeSelf()) return;
+    if (const Canvas* canvas = enabledCanvas(object)) {
+        out.emplace_back(&object, canvas);
+        return;
+    }
+    for (Transform* child : object.transform().children()) collectCanvases(child->object(), out);
+}
+
+}  // namespace
+
+bool LaidOutWidget::isTouchTarget() const {
+    return (image != nullptr && image->enabled() && image->isRaycastTarget) ||
+           (text != nullptr && text->enabled() && text->isRaycastTarget);
+}
+
+void CanvasLayout::update(World& world, Vec2 screenPixels) {
+    screen_ = screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
+    stamp_ = nextStamp();
+    widgets_.clear();
+    std::vector<std::pair<SceneObject*, const Canvas*>> canvases;
+    for (SceneObject* root : world.roots()) collectCanvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+        return a.second->sortingOrder < b.second->sortingOrder;
+    });
+    for (const auto& [object, canvas] : canvases) layoutCanvas(*object, *canvas);
+}
+
+bool CanvasLayout::isCurrent(const RectTransform& rect) const {
+    return rect.layoutStamp() == stamp_;
+}
+
+const LaidOutWidget* CanvasLayout::hitTest(Vec2 point) const {
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+        if (it->isTouchTarget() && it->screen.contains(point) && it->clip.contains(point))
+            return &*it;
+    }
+    return nullptr;
+}
+
+void CanvasLayout::layoutCanvas(SceneObject& object, const Canvas& canvas) {
+    const float scale = canvas.scaleFactor(screen_);
+    const UiRect local{{0.0f, 0.0f}, screen_ / scale};
+    scrolls_.clear();
+    layoutNode(object, local, local, Affine{{scale, scale}, {0.0f, 0.0f}},
+               UiRect{{0.0f, 0.0f}, screen_}, true);
+}
+
+void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
+                              const std::optional<UiRect>& cell, const Affine& parentMap,
+                              const UiRect& clip, bool isCanvasRoot) {
+    const Parts parts = partsOf(object);
+    UiRect local = cell                    ? *cell
+                   : parts.rect != nullptr ? parts.rect->localRect(parentLocal)
+                                           : parentLocal;
+    const Vec2 pivot = parts.rect != nullptr ? parts.rect->pivot : Vec2(0.5f);
+
+    if (parts.grid != nullptr && parts.grid->isFittingHeight) {
+        const float height = parts.grid->fittedHeight(activeChildCount(object), local.width());
+        const float pivotY = local.min.y + local.height() * pivot.y;
+        local.min.y = pivotY - height * pivot.y;
+        local.max.y = local.min.y + height;
+    }
+    // A scroll view's content hangs from the viewport's top, raised by how far it is scrolled.
+    for (const ScrollState& s : scrolls_) {
+        if (parts.rect == nullptr || s.content != parts.rect || !s.viewportScreen) continue;
+        if (const std::optional<UiRect> viewport = parentMap.invert(*s.viewportScreen)) {
+            const float height = local.height();
+            const float range = std::max(0.0f, height - viewport->height());
+            local.max.y = viewport->max.y + (1.0f - s.scroll->verticalNormalizedPosition()) * range;
+            local.min.y = local.max.y - height;
+            s.scroll->range_ = range;
+            s.scroll->pixelsPerUnit_ = std::abs(parentMap.scale.y);
+        }
+        break;
+    }
+
+    const Vec2 pivotAt = local.min + local.size() * pivot;
+    const Vec3& scale = object.transform().localScale();
+    const Affine map =
+        isCanvasRoot ? parentMap : parentMap.scaledAbout(pivotAt, {scale.x, scale.y});
+    LaidOutWidget& w = widgets_.emplace_back();
+    w.object = &object;
+    w.rect = parts.rect;
+    w.image = parts.image;
+    w.text = parts.text;
+    w.button = parts.button;
+    w.screen = map.apply(local);
+    w.clip = clip;
+    w.pixelsPerUnit = glm::abs(map.scale);
+    w.pivot = map.apply(pivotAt);
+    if (parts.rect != nullptr) {
+        parts.rect->screenRect_ = w.screen;
+        parts.rect->clipRect_ = clip;
+        parts.rect->pixelsPerUnit_ = w.pixelsPerUnit;
+        parts.rect->layoutStamp_ = stamp_;
+    }
+    const UiRect screenRect = w.screen;  // w may move as the list grows
+
+    if (parts.slider != nullptr) parts.slider->applyToRects();
+    if (parts.scroll != nullptr) {
+        const RectTransform* viewport = parts.scroll->viewport.get();
+        scrolls_.push_back(ScrollState{parts.scroll, parts.scroll->content.get(),
+                                       viewport != nullptr ? &viewport->object() : &object,
+                                       std::nullopt});
+    }
+    UiRect childClip = clip;
+    for (ScrollState& s : scrolls_) {
+        if (s.viewport != &object) continue;
+        s.viewportScreen = screenRect;
+        childClip = childClip.intersect(screenRect);
+    }
+    layoutChildren(object, parts.grid, local, map, childClip);
+    if (parts.scroll != nullptr) scrolls_.pop_back();
+}
+
+void CanvasLayout::layoutChildren(SceneObject& object, const GridLayoutGroup* grid,
+                                  const UiRect& local, const Affine& map, const UiRect& clip) {
+    const int count = grid != nullptr ? activeChildCount(object) : 0;
+    int index = 0;
+    for (Transform* child : object.transform().children()) {
+        SceneObject& c = child->object();
+        if (!c.activeSelf()) continue;
+        const std::optional<UiRect> cell =
+            grid != nullptr ? std::optional<UiRect>(grid->cellRect(index++, count, local))
+                            : std::nullopt;
+        layoutNode(c, local, cell, map, clip, false);
+    }
+}
+
+}  // namespace velmoro::engine

@@ -1,0 +1,127 @@
+// Rasterising DejaVu Sans into an ImGui font atlas on demand.
+#include "engine/ui/font_library.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <stb_truetype.h>
+
+namespace velmoro::engine {
+namespace {
+
+// Rasterised sizes: tiny text is unreadable anyway, and very large text is scaled up from the
+// largest size rather than growing the atlas past what a phone's GPU takes.
+constexpr int kMinRasterSize = 6;
+constexpr int kMaxRasterSize = 160;
+// Past these counts new sizes and glyphs fall back to the nearest size and the '?' glyph.
+constexpr std::size_t kMaxSizes = 24;
+constexpr std::size_t kMaxExtraGlyphs = 1024;
+constexpr float kFirstSize = 16.0f;
+
+}  // namespace
+
+FontLibrary::FontLibrary(const std::filesystem::path& file)
+    : file_(file), atlas_(std::make_unique<ImFontAtlas>()) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        throw FontError(fmt::format(
+            "the widgets' font {} is missing; install the Debian package fonts-dejavu-core",
+            file_.string()));
+    }
+    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // ImGui asserts on a file it cannot read, so the file is checked here first.
+    stbtt_fontinfo info;
+    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
+    if (offset < 0 || stbtt_InitFont(&info, data_.data(), offset) == 0) {
+        throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
+    }
+    sizes_.insert(rasterSize(kFirstSize));
+    build();
+}
+
+FontLibrary::~FontLibrary() = default;
+
+int FontLibrary::rasterSize(float pixelSize) {
+    if (!std::isfinite(pixelSize)) return kMinRasterSize;
+    const long rounded =
+        std::lround(std::clamp(pixelSize, 0.0f, static_cast<float>(kMaxRasterSize)));
+    return std::clamp(static_cast<int>(rounded), kMinRasterSize, kMaxRasterSize);
+}
+
+void FontLibrary::request(std::string_view utf8, float pixelSize) {
+    const int size = rasterSize(pixelSize);
+    if (!sizes_.contains(size) && sizes_.size() < kMaxSizes) {
+        sizes_.insert(size);
+        isDirty_ = true;
+    }
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        unsigned int c = 0;
+        p += ImTextCharFromUtf8(&c, p, end);
+        if (c > 0xFF && c <= 0xFFFF && !glyphs_.contains(static_cast<std::uint16_t>(c)) &&
+            glyphs_.size() < kMaxExtraGlyphs) {
+            glyphs_.insert(static_cast<std::uint16_t>(c));
+            isDirty_ = true;
+        }
+    }
+}
+
+bool FontLibrary::rebuildIfNeeded() {
+    if (!isDirty_) return false;
+    build();
+    return true;
+}
+
+void FontLibrary::build() {
+    atlas_->Clear();
+    fonts_.clear();
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(atlas_->GetGlyphRangesDefault());
+    for (std::uint16_t c : glyphs_) builder.AddChar(c);
+    ImVector<ImWchar> ranges;
+    builder.BuildRanges(&ranges);
+    ranges_.assign(ranges.begin(), ranges.end());
+    for (int size : sizes_) {
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;
+        // Every size is rasterised exactly, so sub-pixel oversampling buys little.
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = true;
+        fonts_[size] =
+            atlas_->AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()),
+                                         static_cast<float>(size), &config, ranges_.data());
+    }
+    if (!atlas_->Build()) throw FontError(fmt::format("cannot rasterise {}", file_.string()));
+    isDirty_ = false;
+    ++generation_;
+}
+
+ImFont& FontLibrary::nearest(float pixelSize) {
+    const int size = rasterSize(pixelSize);
+    auto above = fonts_.lower_bound(size);
+    if (above == fonts_.end()) return *std::prev(above)->second;
+    if (above->first == size || above == fonts_.begin()) return *above->second;
+    auto below = std::prev(above);
+    return size - below->first <= above->first - size ? *below->second : *above->second;
+}
+
+FontMetrics FontLibrary::metrics(float pixelSize) {
+    const ImFont& font = nearest(pixelSize);
+    const float scale = pixelSize / font.FontSize;
+    return {font.Ascent * scale, -font.Descent * scale};
+}
+
+float FontLibrary::width(std::string_view utf8, float pixelSize) {
+    const ImFont& font = nearest(pixelSize);
+    return font.CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, utf8.data(), utf8.data() + utf8.size()).x;
+}
+
+}  // namespace velmoro::engine

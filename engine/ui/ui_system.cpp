@@ -1,0 +1,87 @@
+// Drawing the canvases.
+#include "engine/ui/ui_system.h"
+
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+
+namespace velmoro::engine {
+
+UiSystem::UiSystem(std::unique_ptr<Painter2D> painter, std::filesystem::path spriteDirectory)
+    : painter_(std::move(painter)), sprites_(std::move(spriteDirectory)) {}
+
+void UiSystem::render(World& world) {
+    const InputSystem* input = world.subsystem<InputSystem>();
+    layout_.update(world, input != nullptr ? input->screenSize() : Vec2(0.0f));
+    const std::int64_t frame = world.time().frameCount();
+    tintButtons(frame);
+    prepareText();
+    draw(frame);
+    const auto& errors = sprites_.errors();
+    for (; reportedSpriteErrors_ < errors.size(); ++reportedSpriteErrors_) {
+        world.log().warning(errors[reportedSpriteErrors_]);
+    }
+}
+
+void UiSystem::tintButtons(std::int64_t frame) {
+    for (const LaidOutWidget& w : layout_.widgets()) {
+        if (w.button == nullptr || !w.button->enabled()) continue;
+        UiImage* target = w.button->targetGraphic.get();
+        if (target == nullptr) target = w.image;
+        if (target != nullptr) target->setStateTint(w.button->stateColor(), frame);
+    }
+}
+
+void UiSystem::prepareText() {
+    Painter2D& painter = *painter_;
+    // Everything new is asked for first, so that the font is rasterised once for all of it.
+    for (const LaidOutWidget& w : layout_.widgets()) {
+        if (!w.isVisible()) continue;
+        if (w.image != nullptr && w.image->enabled() && !w.image->glyph.empty()) {
+            painter.requestText(w.image->glyph, w.screen.height());
+        }
+        if (w.text != nullptr && w.text->enabled() &&
+            w.text->needsLayout(w.screen.size(), w.pixelsPerUnit.y)) {
+            w.text->requestGlyphs(painter, w.pixelsPerUnit.y);
+        }
+    }
+    for (const LaidOutWidget& w : layout_.widgets()) {
+        if (!w.isVisible()) continue;
+        if (w.image != nullptr && w.image->enabled()) w.image->prepare(painter, w.screen.size());
+        if (w.text != nullptr && w.text->enabled()) {
+            w.text->prepare(painter, w.screen.size(), w.pixelsPerUnit.y);
+        }
+    }
+}
+
+void UiSystem::draw(std::int64_t frame) {
+    Painter2D& painter = *painter_;
+    painter.beginFrame(layout_.screenSize());
+    const UiRect fullScreen{{0.0f, 0.0f}, layout_.screenSize()};
+    UiRect clip = fullScreen;
+    for (const LaidOutWidget& w : layout_.widgets()) {
+        if (!w.isVisible()) continue;
+        const bool hasImage = w.image != nullptr && w.image->enabled();
+        const bool hasText = w.text != nullptr && w.text->enabled();
+        if (!hasImage && !hasText) continue;
+        if (w.clip != clip) {
+            if (w.clip == fullScreen) {
+                painter.clearClip();
+            } else {
+                painter.setClip(w.clip);
+            }
+            clip = w.clip;
+        }
+        const float rotation = w.rect != nullptr ? w.rect->rotation : 0.0f;
+        if (rotation != 0.0f) painter.beginRotation(w.pivot, rotation);
+        if (hasImage) w.image->draw(painter, w.screen, w.pixelsPerUnit.y, sprites_, frame);
+        if (hasText) w.text->draw(painter, w.screen);
+        if (rotation != 0.0f) painter.endRotation();
+    }
+    painter.endFrame();
+}
+
+}  // namespace velmoro::engine

@@ -1,0 +1,42 @@
+// UiSystem: draws every active canvas after the 3D picture (add it after the renderer), through
+// a Painter2D: a GlPainter in a window, a NullPainter headless.
+//
+// Each frame's render: lay the canvases out, let Buttons tint their images, measure text (a new
+// size is rasterised here, before drawing starts), then draw the widgets in draw order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/subsystem.h"
+#include "engine/ui/canvas_layout.h"
+#include "engine/ui/painter_2d.h"
+#include "engine/ui/sprite_library.h"
+
+namespace velmoro::engine {
+
+class UiSystem final : public Subsystem {
+  public:
+    // spriteDirectory: where sprite paths start (the game's content/sprites).
+    UiSystem(std::unique_ptr<Painter2D> painter, std::filesystem::path spriteDirectory);
+
+    // Draws at the InputSystem's screen size (CanvasLayout's fallback without one).
+    void render(World& world) override;
+
+    Painter2D& painter() { return *painter_; }
+    SpriteLibrary& sprites() { return sprites_; }
+    const CanvasLayout& layout() const { return layout_; }
+
+  private:
+    void tintButtons(std::int64_t frame);
+    void prepareText();
+    void draw(std::int64_t frame);
+
+    std::unique_ptr<Painter2D> painter_;
+    SpriteLibrary sprites_;
+    CanvasLayout layout_;
+    std::size_t reportedSpriteErrors_ = 0;
+};
+
+}  // namespace velmoro::engine
