@@ -21,6 +21,12 @@
 #include "engine/scene/content_library.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/script/script_runner.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/null_painter.h"
+#include "engine/ui/ui_actions.h"
+#include "engine/ui/ui_components.h"
+#include "engine/ui/ui_system.h"
 
 namespace velmoro {
 namespace {
@@ -87,6 +93,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     engine::ComponentRegistry registry;
     engine::registerAudioComponents(registry);
+    engine::registerUiComponents(registry);
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
@@ -106,6 +113,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
                                                                  *options.script);
             engine::addCoreActions(*runner);
             engine::addInputActions(*runner);
+            engine::addUiActions(*runner);
             runner->validate();
             script = &world.addSubsystem(std::move(runner));
         } catch (const engine::ScriptError& e) {
@@ -115,6 +123,15 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
     engine::InputSystem& input = world.addSubsystem(std::make_unique<engine::InputSystem>());
     input.setScreenSize(kHeadlessScreen);
+    // Widgets take the touches the input has gathered, in the same input phase.
+    world.addSubsystem(std::make_unique<engine::EventSystem>());
+    try {
+        world.addSubsystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullPainter>(),
+                                                              options.contentDir / "sprites"));
+    } catch (const engine::FontError& e) {
+        std::cerr << "velmoro: " << e.what() << '\n';
+        return engine::kExitUsage;
+    }
 
     std::unique_ptr<engine::OpenAlOutput> sound;
     if (!options.isHeadless) {

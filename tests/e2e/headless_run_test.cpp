@@ -76,6 +76,7 @@ const ExitCase kExitCases[] = {
     {"a script that ends", "@0.5 clock +25h\n+0.5 focus lost\n+0 focus gained\nquit\n", {}, 0, ""},
     {"scripted keys and axes", "key-down Space\n+0.1 key-up Space\naxis Horizontal 0.5\ntilt -0.5\nquit\n",
      {}, 0, ""},
+    {"a tap on a widget that is not there", "tap Canvas/Missing\n", {}, 3, "Canvas/Missing"},
     {"an unknown key", "key-down Hyper\n", {}, 3, "Hyper"},
     {"an expectation that fails",
      "expect pref coins = 7\n",
