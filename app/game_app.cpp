@@ -16,6 +16,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input_actions.h"
 #include "engine/input/input_system.h"
+#include "engine/mesh/mesh_filter.h"
+#include "engine/mesh/mesh_library.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_system.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
@@ -92,8 +96,11 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
     engine::ComponentRegistry registry;
+    engine::registerMeshComponents(registry);
+    engine::registerPhysicsComponents(registry);
     engine::registerAudioComponents(registry);
     engine::registerUiComponents(registry);
+    world.addSubsystem(std::make_unique<engine::MeshLibrary>(options.contentDir));
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
@@ -132,6 +139,8 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
     }
+
+    world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
 
     std::unique_ptr<engine::OpenAlOutput> sound;
     if (!options.isHeadless) {

@@ -48,6 +48,8 @@ class Component {
     std::weak_ptr<char> lifetimeWatch() const { return lifetime_.watch(); }
 
     bool enabled() const { return enabled_; }
+    // Destroyed at the end of this frame (with its object or alone): no more callbacks after it.
+    bool isDestroyPending() const { return isDestroyPending_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 

@@ -277,8 +277,13 @@ void World::discard(SceneObject& root) {
 
 void World::destroy(SceneObject& object) {
     if (object.isDestroyPending_) return;
-    object.isDestroyPending_ = true;
-    destroyQueue_.push_back(&object);
+    // The whole subtree is marked and queued now: nothing is called back on it meanwhile, and a
+    // child moved out of it before the end of the frame still goes.
+    for (SceneObject* o : treeInOrder(object)) {
+        o->isDestroyPending_ = true;
+        for (auto& c : o->components_) c->isDestroyPending_ = true;
+        destroyQueue_.push_back(o);
+    }
 }
 
 void World::destroy(Component& component) {

@@ -82,7 +82,8 @@ class World {
     // Copies a tree into a space without calling anything back (the scene loader's copy).
     SceneObject& copyTree(const SceneObject& original, SceneObject* parent, ObjectSpace space);
 
-    // Destroys the object and its subtree, or one component, at the end of the frame.
+    // Destroys the object and its subtree, or one component, at the end of the frame. From this
+    // call on, nothing of it is called back but onDisable and onDestroy at the end of the frame.
     void destroy(SceneObject& object);
     void destroy(Component& component);
     // Keeps a root object (and its subtree) alive across scene loads.

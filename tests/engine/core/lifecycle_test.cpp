@@ -113,14 +113,24 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
 
     r.onUpdate = [&](Recorder&) { world.destroy(a); };
     ticks(1);
-    EXPECT_THAT(calls.take(),
-                ElementsAre("a.update", "child.update", "a.lateUpdate", "child.lateUpdate",
-                            "a.onDisable", "a.onDestroy", "child.onDisable", "child.onDestroy"))
-        << "the object lives out its frame";
+    EXPECT_THAT(calls.take(), ElementsAre("a.update", "a.onDisable", "a.onDestroy",
+                                          "child.onDisable", "child.onDestroy"))
+        << "nothing runs on a destroyed object but its farewells at the end of the frame";
     EXPECT_FALSE(ref);
     EXPECT_FALSE(componentRef);
     EXPECT_EQ(world.find("A"), nullptr);
     EXPECT_EQ(world.liveComponentCount(), 0u);
+}
+
+TEST_F(LifecycleTest, AChildMovedOutOfADestroyedTreeStillGoes) {
+    SceneObject& parent = world.createObject("Parent");
+    SceneObject& child = world.createObject("Child", &parent);
+    Ref<SceneObject> childRef(child);
+    world.destroy(parent);
+    child.transform().detach();
+    ticks(1);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(world.roots().empty());
 }
 
 TEST_F(LifecycleTest, DestroyingOneComponentLeavesTheObject) {
@@ -130,6 +140,7 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesTheObject) {
     ticks(1);
     calls.take();
     world.destroy(first);
+    EXPECT_TRUE(first.isDestroyPending());
     ticks(1);
     EXPECT_THAT(calls.take(), ElementsAre("second.update", "second.lateUpdate", "first.onDisable",
                                           "first.onDestroy"));
