@@ -91,7 +91,7 @@ void deliverTo(SceneObject* target, F&& deliver) {
     // A callback may add components or hide the object.
     for (std::size_t i = 0; i < components.size() && target->activeInTree(); ++i) {
         Component& c = *components[i];
-        if (c.isActiveAndEnabled()) deliver(c);
+        if (c.isActiveAndEnabled() && !c.isDestroyPending()) deliver(c);
     }
 }
 
