@@ -31,6 +31,9 @@
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ads_components.h"
+#include "platform/platform_actions.h"
+#include "platform/simulated_platform.h"
 
 namespace velmoro {
 namespace {
@@ -100,6 +103,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     engine::registerPhysicsComponents(registry);
     engine::registerAudioComponents(registry);
     engine::registerUiComponents(registry);
+    registerAdsComponents(registry);
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(options.contentDir));
 
     std::unique_ptr<engine::ContentLibrary> content;
@@ -121,6 +125,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             engine::addCoreActions(*runner);
             engine::addInputActions(*runner);
             engine::addUiActions(*runner);
+            platform::addPlatformActions(*runner);
             runner->validate();
             script = &world.addSubsystem(std::move(runner));
         } catch (const engine::ScriptError& e) {
@@ -139,6 +144,14 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
     }
+
+    // The phone's services answer after the script and the input, and draw over the widgets.
+    platform::SimulatorConfig services;
+    if (!options.ads.empty()) services.ads = platform::parseAdsOption(options.ads);
+    if (options.installedApps) services.installedApps = platform::parseInstalledApps(*options.installedApps);
+    services.analyticsFile = dataDir / "analytics.jsonl";
+    services.canOpenUrls = !options.isHeadless;
+    world.addSubsystem(platform::makeSimulatedPlatform(services, world));
 
     world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
 

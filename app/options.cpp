@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/clock.h"
+#include "platform/simulator_options.h"
 
 #ifndef VELMORO_CONTENT_DIR
 #error "VELMORO_CONTENT_DIR must name the content folder"
@@ -51,6 +52,25 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--script", script, "Play the actions of this script file")
         ->check(CLI::ExistingFile);
     app.add_option("--dump-tree", dumpTree, "At exit, write the live object tree as JSON to FILE");
+    const auto checked = [](auto parse) {
+        return [parse](const std::string& text) {
+            try {
+                parse(text);
+                return std::string();
+            } catch (const platform::SimulatorOptionError& e) {
+                return std::string(e.what());
+            }
+        };
+    };
+    app.add_option("--ads", o.ads,
+                   "How the simulated ad networks answer, e.g. display=fill,video=nofill or all=error "
+                   "(default: everything fills)")
+        ->check(checked(platform::parseAdsOption));
+    std::string installedApps;
+    auto* appsOption =
+        app.add_option("--installed-apps", installedApps,
+                       "Package ids of the apps the simulated phone has, comma-separated")
+            ->check(checked(platform::parseInstalledApps));
 
     CLI::App* prefs =
         app.add_subcommand("prefs",
@@ -84,6 +104,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!script.empty()) o.script = script;
     if (!dumpTree.empty()) o.dumpTree = dumpTree;
     if (!clock.empty()) o.clock = clock;
+    if (*appsOption) o.installedApps = installedApps;
     if (prefs->parsed()) {
         o.isPrefsCommand = true;
         o.prefsArgs = prefs->remaining();

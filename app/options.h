@@ -20,6 +20,9 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> script;
     std::optional<std::string> dumpTree;
+    // The simulated ad networks' answers and the apps the simulated phone has.
+    std::string ads;
+    std::optional<std::string> installedApps;
 
     // `velmoro prefs ...`: the words after the subcommand's own options.
     bool isPrefsCommand = false;

@@ -111,6 +111,9 @@ void EventSystem::input(World& world) {
         isTouchScreenInUse_ = touch.fingerId != InputSystem::kMouseFinger;
         switch (touch.phase) {
             case TouchPhase::Began:
+                // While something else has the focus (a full-screen ad, a share sheet) its
+                // touches are its own: the widgets under it get no new presses.
+                if (!world.hasFocus()) break;
                 if (Finger* old = fingerFor(touch.fingerId)) {
                     release(*old, old->last, false);
                     std::erase_if(fingers_,

@@ -91,6 +91,15 @@ TEST_F(EventSystemTest, AClickNeedsTheFingerToGoDownAndUpOnAnInteractableButton)
     EXPECT_EQ(play->stateColor(), play->colors.disabled);
 }
 
+TEST_F(EventSystemTest, WhileTheGameHasNoFocusTheWidgetsGetNoPresses) {
+    world.notifyFocus(false);  // a full-screen ad covers the game
+    tap({500, 200});
+    EXPECT_THAT(takeCalls(), IsEmpty());
+    world.notifyFocus(true);
+    tap({500, 200});
+    EXPECT_THAT(takeCalls(), ElementsAre("Ping"));
+}
+
 TEST_F(EventSystemTest, AHandlerBoundTwiceRunsOnce) {
     EXPECT_FALSE(play->onClick.add(*probe, "Ping"));
     play->onClick.add(*probe, "Say", std::string("again"));  // another argument is another handler
