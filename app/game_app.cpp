@@ -1,10 +1,12 @@
 // The game's start-up and main loop.
 #include "app/game_app.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -20,6 +22,13 @@
 #include "engine/mesh/mesh_library.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/material_library.h"
+#include "engine/render/null_render_backend.h"
+#include "engine/render/render_actions.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_system.h"
+#include "engine/render/window.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
@@ -27,6 +36,7 @@
 #include "engine/script/script_runner.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font_library.h"
+#include "engine/ui/gl_painter.h"
 #include "engine/ui/null_painter.h"
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
@@ -52,6 +62,14 @@ struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
     std::optional<std::string> notice;
 };
+
+// Waits out the rest of a frame when the display does not hold the loop to its rate.
+void paceFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
+    if (targetFrameRate <= 0) return;
+    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / targetFrameRate));
+    std::this_thread::sleep_until(frameStart + frameLength);
+}
 
 int writeTreeDump(const engine::World& world, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -82,6 +100,9 @@ class StoreErrorsToLog {
 };
 
 int runGame(const Options& options, const std::filesystem::path& dataDir, Store& opened) {
+    // The window (and its GL context) outlives the world, whose renderer and painter free their
+    // GL objects when the world goes.
+    std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Log& log = world.log();
     log.openFile((dataDir / "velmoro.log").string());
@@ -100,11 +121,34 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     engine::ComponentRegistry registry;
     engine::registerMeshComponents(registry);
+    engine::registerRenderComponents(registry);
     engine::registerPhysicsComponents(registry);
     engine::registerAudioComponents(registry);
     engine::registerUiComponents(registry);
     registerAdsComponents(registry);
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(options.contentDir));
+    world.addSubsystem(std::make_unique<engine::MaterialLibrary>(options.contentDir));
+
+    // The subsystems' order is the order of each frame's phases: the 3D picture is drawn before
+    // the widgets and the phone's overlays; the script feeds the input before anything reads it.
+    if (!options.isHeadless) {
+        try {
+            engine::WindowOptions w;
+            w.size = {options.windowWidth, options.windowHeight};
+            w.isFullscreen = options.isFullscreen;
+            window = std::make_unique<engine::Window>(w);
+        } catch (const engine::WindowError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
+    std::unique_ptr<engine::RenderBackend> picture;
+    if (window) {
+        picture = std::make_unique<engine::GlRenderBackend>(*window);
+    } else {
+        picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+    }
+    engine::RenderSystem& render = world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(picture)));
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
@@ -125,6 +169,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             engine::addCoreActions(*runner);
             engine::addInputActions(*runner);
             engine::addUiActions(*runner);
+            engine::addRenderActions(*runner);
             platform::addPlatformActions(*runner);
             runner->validate();
             script = &world.addSubsystem(std::move(runner));
@@ -134,13 +179,19 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         }
     }
     engine::InputSystem& input = world.addSubsystem(std::make_unique<engine::InputSystem>());
-    input.setScreenSize(kHeadlessScreen);
+    input.setScreenSize(window ? window->drawableSize() : kHeadlessScreen);
     // Widgets take the touches the input has gathered, in the same input phase.
     world.addSubsystem(std::make_unique<engine::EventSystem>());
     try {
-        world.addSubsystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullPainter>(),
-                                                              options.contentDir / "sprites"));
-    } catch (const engine::FontError& e) {
+        std::unique_ptr<engine::Painter2D> painter;
+        if (window) {
+            painter = std::make_unique<engine::GlPainter>();
+        } else {
+            painter = std::make_unique<engine::NullPainter>();
+        }
+        world.addSubsystem(
+            std::make_unique<engine::UiSystem>(std::move(painter), options.contentDir / "sprites"));
+    } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
     }
@@ -171,12 +222,26 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
 
     const auto frameSeconds = static_cast<float>(options.frameSeconds);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
     std::int64_t frame = 0;
     while (!world.isQuitRequested()) {
         if (options.frames && frame >= *options.frames) break;
         // With a script and no frame count, the run ends after the script's last line.
         if (script != nullptr && !options.frames && script->isFinished()) break;
-        world.frame(frameSeconds);
+        if (window) {
+            if (!window->pollEvents(input)) break;
+            if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
+            if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
+            // A window plays in real time: each frame is as long as the last one took.
+            const Clock::time_point now = Clock::now();
+            world.frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            window->swap();
+            paceFrame(world.targetFrameRate(), now);
+        } else {
+            world.frame(frameSeconds);
+        }
         ++frame;
     }
 
@@ -188,6 +253,14 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         exitCode = *script->exitCode();
         if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
     }
+    if (options.screenshot) {
+        try {
+            render.screenshot(*options.screenshot);
+        } catch (const engine::ScreenshotError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            if (exitCode == engine::kExitDone) exitCode = engine::kExitUsage;
+        }
+    }
     if (options.dumpTree) {
         const int dumpCode = writeTreeDump(world, *options.dumpTree);
         if (exitCode == engine::kExitDone) exitCode = dumpCode;
@@ -198,14 +271,9 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 }  // namespace
 
 int runApp(const Options& options) {
-    if (!options.isPrefsCommand && !options.isHeadless) {
-        if (!hasDisplay()) {
-            std::cerr
-                << "velmoro: there is no display to open a window on.\n"
-                   "Run it on a desktop with a display, or without a window: velmoro --headless\n";
-        } else {
-            std::cerr << "velmoro: this build has no window yet; run it with --headless\n";
-        }
+    if (!options.isPrefsCommand && !options.isHeadless && !hasDisplay()) {
+        std::cerr << "velmoro: there is no display to open a window on.\n"
+                     "Run it on a desktop with a display, or without a window: velmoro --headless\n";
         return engine::kExitUsage;
     }
 

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/clock.h"
+#include "engine/render/window.h"
 #include "platform/simulator_options.h"
 
 #ifndef VELMORO_CONTENT_DIR
@@ -52,6 +53,16 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--script", script, "Play the actions of this script file")
         ->check(CLI::ExistingFile);
     app.add_option("--dump-tree", dumpTree, "At exit, write the live object tree as JSON to FILE");
+    bool isWindowed = false;
+    std::string size;
+    std::string screenshot;
+    app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 or Alt+Enter switches)");
+    app.add_flag("--windowed", isWindowed, "Start in a window (the default)")->excludes("--fullscreen");
+    app.add_option("--size", size, "The window's size, WxH (default 1280x720)")
+        ->check([](const std::string& text) {
+            return engine::parseWindowSize(text) ? std::string() : "expected WxH, such as 1280x720";
+        });
+    app.add_option("--screenshot", screenshot, "At exit, save the last frame as a PNG to FILE");
     const auto checked = [](auto parse) {
         return [parse](const std::string& text) {
             try {
@@ -105,6 +116,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!dumpTree.empty()) o.dumpTree = dumpTree;
     if (!clock.empty()) o.clock = clock;
     if (*appsOption) o.installedApps = installedApps;
+    if (const auto parsedSize = engine::parseWindowSize(size)) {
+        o.windowWidth = parsedSize->width;
+        o.windowHeight = parsedSize->height;
+    }
+    if (!screenshot.empty()) o.screenshot = screenshot;
     if (prefs->parsed()) {
         o.isPrefsCommand = true;
         o.prefsArgs = prefs->remaining();

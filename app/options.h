@@ -20,6 +20,11 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> script;
     std::optional<std::string> dumpTree;
+    // The window: fullscreen or not, its size, and a screenshot of the last frame at exit.
+    bool isFullscreen = false;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    std::optional<std::string> screenshot;
     // The simulated ad networks' answers and the apps the simulated phone has.
     std::string ads;
     std::optional<std::string> installedApps;

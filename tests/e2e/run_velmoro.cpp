@@ -40,7 +40,14 @@ void readAll(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+std::string velmoroPath() { return VELMORO_EXECUTABLE; }
+
 RunResult runVelmoro(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    return runProgram(velmoroPath(), args, env);
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env) {
     int outPipe[2];
     int errPipe[2];
@@ -62,12 +69,12 @@ RunResult runVelmoro(const std::vector<std::string>& args,
             }
         }
         std::vector<char*> argv;
-        std::string program = VELMORO_EXECUTABLE;
-        argv.push_back(program.data());
+        std::string path = program;
+        argv.push_back(path.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(outPipe[1]);

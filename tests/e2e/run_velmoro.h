@@ -14,9 +14,14 @@ struct RunResult {
     std::string err;
 };
 
-// Runs velmoro with these arguments; `env` entries are set (an empty value unsets one).
+// Runs a program with these arguments; `env` entries are set (an empty value unsets one).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env = {});
+// Runs velmoro with these arguments.
 RunResult runVelmoro(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {});
+// The velmoro program under test.
+std::string velmoroPath();
 
 // A fresh, empty folder for one test, removed afterwards.
 class ScratchDir {

@@ -1,0 +1,284 @@
+// The frame time of a scene of 300 lit, shadowed objects at 1280 x 720, beside a minimal loop
+// in the same program that draws the same triangles with one plain shader. Run it where there
+// is an OpenGL context, e.g. xvfb-run -a -s "-screen 0 1280x720x24" velmoro_render_bench
+//
+// Both loops end each frame the same way: the picture is copied into the window, the window
+// swapped, and glFinish waits until the (software) GPU is done, so that neither hides work.
+// They take turns frame by frame, so that a busy machine slows both alike.
+// The widgets' own measurement (a grid of 500 buttons) belongs to the widget layer's bench; in
+// a scene loop like the one below, the widgets draw inside world.frame, after the 3D picture.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/mesh/mesh_filter.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/window.h"
+
+namespace velmoro::engine {
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 15;  // 300 objects
+constexpr float kFrame = 1.0f / 60.0f;
+
+// What both loops draw: 300 objects of four shapes on a floor, lit by a sun with shadows and
+// seen by one camera. `state.range(0)` of the benchmarks turns the camera a little every frame
+// (1), so that the shadow map is drawn afresh each time, or holds it still (0).
+struct Showcase {
+    Showcase() : window(WindowOptions{{1280, 720}, false, false}) {
+        world.log().setEchoToStderr(false);
+        world.addSubsystem(
+            std::make_unique<RenderSystem>(std::make_unique<GlRenderBackend>(window)));
+        SceneObject& eye = world.createObject("Camera");
+        eye.transform().setPosition({0, 14, -20});
+        eye.transform().lookAt({0, 0, 9});
+        camera = &eye.addComponent<Camera>();
+        SceneObject& sun = world.createObject("Sun");
+        sun.transform().setEulerAngles({50, -35, 0});
+        sun.addComponent<Light>();
+        add(makePlane(), {0.6f, 0.6f, 0.62f, 1}, {0, 0, 9}, {40, 1, 30});
+        const MeshHandle shapes[] = {makeCube(), makeRoundedBox(), makeCylinder(), makeSphere()};
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column) {
+                const auto x = static_cast<float>(column);
+                const auto z = static_cast<float>(row);
+                const Color color{0.3f + 0.035f * x, 0.25f + 0.04f * z, 0.8f - 0.03f * x, 1};
+                add(shapes[(row * kColumns + column) % 4], color,
+                    {1.7f * (x - 9.5f), 0.5f, 1.7f * z}, kVec3One);
+            }
+        }
+    }
+    void add(MeshHandle mesh, const Color& color, const Vec3& position, const Vec3& scale) {
+        SceneObject& object = world.createObject("Object");
+        object.transform().setPosition(position);
+        object.transform().setLocalScale(scale);
+        object.addComponent<MeshFilter>().mesh = std::move(mesh);
+        object.addComponent<MeshRenderer>().material = std::make_shared<Material>("bench", color);
+    }
+
+    Window window;
+    World world;
+    Camera* camera = nullptr;
+};
+
+Showcase* showcase = nullptr;
+
+void finishFrame() {
+    showcase->window.swap();
+    glFinish();
+}
+
+constexpr const char* kPlainVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModelViewProjection;
+void main() { gl_Position = uModelViewProjection * vec4(aPosition, 1.0); }
+)";
+constexpr const char* kPlainFragment = R"(#version 330 core
+uniform vec4 uColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+// The same meshes and matrices drawn with one flat-colour shader into a framebuffer of the
+// same kind, copied into the window: no sky, no lighting, no shadow map, no culling.
+class MinimalLoop {
+  public:
+    MinimalLoop() {
+        const auto shader = [](GLenum stage, const char* source) {
+            const GLuint s = glCreateShader(stage);
+            glShaderSource(s, 1, &source, nullptr);
+            glCompileShader(s);
+            return s;
+        };
+        program_ = glCreateProgram();
+        const GLuint vs = shader(GL_VERTEX_SHADER, kPlainVertex);
+        const GLuint fs = shader(GL_FRAGMENT_SHADER, kPlainFragment);
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        mvpAt_ = glGetUniformLocation(program_, "uModelViewProjection");
+        colorAt_ = glGetUniformLocation(program_, "uColor");
+
+        std::map<const MeshData*, std::pair<GLuint, GLsizei>> uploaded;
+        for (MeshRenderer* r : showcase->world.findComponents<MeshRenderer>()) {
+            const MeshHandle& mesh = r->getComponent<MeshFilter>()->mesh;
+            auto [it, isNew] = uploaded.try_emplace(mesh.get());
+            if (isNew) it->second = upload(*mesh);
+            const Transform& t = r->transform();
+            const glm::mat4 model = glm::scale(
+                glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()),
+                t.lossyScale());
+            draws_.push_back({it->second.first, it->second.second, model, r->material->color()});
+        }
+
+        const Vec2 size = showcase->window.drawableSize();
+        width_ = static_cast<GLsizei>(size.x);
+        height_ = static_cast<GLsizei>(size.y);
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(2, renderbuffers_);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffers_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers_[1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    MinimalLoop(const MinimalLoop&) = delete;
+    MinimalLoop& operator=(const MinimalLoop&) = delete;
+    ~MinimalLoop() {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(2, renderbuffers_);
+        glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+        glDeleteVertexArrays(static_cast<GLsizei>(vaos_.size()), vaos_.data());
+        glDeleteProgram(program_);
+    }
+
+    void frame() {
+        const glm::mat4 viewProjection =
+            showcase->camera->projectionMatrix() * showcase->camera->viewMatrix();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glClearColor(0.5f, 0.6f, 0.8f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program_);
+        for (const Draw& d : draws_) {
+            const glm::mat4 mvp = viewProjection * d.model;
+            glUniformMatrix4fv(mvpAt_, 1, GL_FALSE, glm::value_ptr(mvp));
+            glUniform4f(colorAt_, d.color.r, d.color.g, d.color.b, d.color.a);
+            glBindVertexArray(d.vao);
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        finishFrame();
+    }
+
+  private:
+    struct Draw {
+        GLuint vao;
+        GLsizei count;
+        glm::mat4 model;
+        Color color;
+    };
+
+    std::pair<GLuint, GLsizei> upload(const MeshData& mesh) {
+        GLuint vao = 0;
+        GLuint buffers[2];
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(2, buffers);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * sizeof(Vec3)),
+                     mesh.positions.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        glBindVertexArray(0);
+        buffers_.insert(buffers_.end(), buffers, buffers + 2);
+        vaos_.push_back(vao);
+        return {vao, static_cast<GLsizei>(mesh.indices.size())};
+    }
+
+    GLuint program_ = 0;
+    GLint mvpAt_ = -1;
+    GLint colorAt_ = -1;
+    std::vector<Draw> draws_;
+    std::vector<GLuint> buffers_;
+    std::vector<GLuint> vaos_;
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffers_[2] = {0, 0};
+    GLsizei width_ = 0;
+    GLsizei height_ = 0;
+};
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The time reported is the scene's frame; minimal_ms is the minimal loop's frame beside it and
+// ratio the scene's frame over the minimal one.
+void sceneBesideMinimalLoop(benchmark::State& state) {
+    const bool isCameraMoving = state.range(0) != 0;
+    MinimalLoop minimal;
+    Transform& eye = showcase->camera->transform();
+    const Vec3 start = eye.position();
+    double sceneSeconds = 0.0;
+    double minimalSeconds = 0.0;
+    float angle = 0.0f;
+    for (auto _ : state) {
+        if (isCameraMoving) {
+            // A slow sway: every frame moves the camera by more than a shadow-map texel.
+            angle += 0.02f;
+            eye.setPosition(start + Vec3(std::sin(angle) * 3.0f, 0.0f, 0.0f));
+            eye.lookAt({0, 0, 9});
+        }
+        const double scene = secondsOf([] {
+            showcase->world.frame(kFrame);
+            finishFrame();
+        });
+        state.SetIterationTime(scene);
+        sceneSeconds += scene;
+        minimalSeconds += secondsOf([&minimal] { minimal.frame(); });
+    }
+    eye.setPosition(start);
+    eye.lookAt({0, 0, 9});
+    state.counters["minimal_ms"] =
+        minimalSeconds / static_cast<double>(state.iterations()) * 1000.0;
+    state.counters["ratio"] = sceneSeconds / minimalSeconds;
+}
+BENCHMARK(sceneBesideMinimalLoop)
+    ->ArgName("movingCamera")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(5.0);
+
+}  // namespace
+}  // namespace velmoro::engine
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    try {
+        velmoro::engine::Showcase scene;
+        velmoro::engine::showcase = &scene;
+        // The first frame uploads the meshes; neither loop should pay for that.
+        scene.world.frame(velmoro::engine::kFrame);
+        benchmark::RunSpecifiedBenchmarks();
+        velmoro::engine::showcase = nullptr;
+    } catch (const velmoro::engine::WindowError& e) {
+        std::fprintf(stderr, "velmoro_render_bench: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

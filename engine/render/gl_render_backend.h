@@ -1,0 +1,41 @@
+// GlRenderBackend: the OpenGL 3.3 core renderer (its shaders kept to what OpenGL ES 3.0 also
+// runs): a sky gradient, per-pixel lit meshes with one directional light, ambient light and an
+// emissive term, a shadow map with filtered edges, textures, and see-through materials drawn
+// last.
+//
+// It draws into a framebuffer of its own at the window's drawable size and leaves it bound, so
+// widgets drawn with OpenGL afterwards land in the same picture; present() copies that picture
+// into the window's back buffer, where it stays readable for screenshots until the next draw.
+// Meshes and textures go to the GPU on first use and are freed some frames after the last
+// owner lets go of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/render/render_backend.h"
+
+namespace velmoro::engine {
+
+class Window;
+
+class GlRenderBackend final : public RenderBackend {
+  public:
+    // Needs the window's context current; throws WindowError when the renderer cannot start.
+    // The backend (and the RenderSystem and World that hold it) must go before the window.
+    explicit GlRenderBackend(const Window& window);
+    ~GlRenderBackend() override;
+
+    Vec2 viewportSize() const override;
+    bool hasPicture() const override { return true; }
+    void draw(const RenderFrame& frame) override;
+    std::optional<Image> readPicture() override;
+    void present() override;
+
+  private:
+    struct State;
+    const Window& window_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace velmoro::engine

@@ -1,0 +1,78 @@
+// RenderBackend: what a renderer must provide — the OpenGL one and the null (headless) one.
+// The RenderSystem decides what is drawn (cameras, culling, the light, shadow casters) and
+// hands each backend the same RenderFrame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/math/color.h"
+#include "engine/mesh/mesh_data.h"
+#include "engine/render/image.h"
+#include "engine/render/material.h"
+
+namespace velmoro::engine {
+
+// Texels along each side of a shadow map; the shadow box moves in steps of one texel.
+inline constexpr int kShadowMapSize = 2048;
+
+// One mesh to draw, valid for the frame it is handed in.
+struct DrawItem {
+    MeshHandle mesh;
+    glm::mat4 model{1.0f};               // object to world, scale included
+    const Material* material = nullptr;  // null: plain white
+};
+
+struct FrameLight {
+    bool isPresent = false;    // no light: ambient only
+    Vec3 direction{0, -1, 0};  // unit, the way the light travels
+    Color color = kWhite;      // already multiplied by the intensity
+    Color ambient;
+    float shadowStrength = 0.0f;  // 0..1
+};
+
+// The shadow map of one camera's view: an orthographic box along the light.
+struct FrameShadow {
+    glm::mat4 viewProjection{1.0f};      // world to the light's clip space
+    float texelSize = 0.0f;              // m across one texel of the map
+    std::vector<std::uint32_t> casters;  // indices into RenderFrame::items
+};
+
+struct FrameCamera {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    Vec3 position{0.0f};
+    Color skyTop;
+    Color skyHorizon;
+    Color skyGround;
+    std::vector<std::uint32_t> visible;  // indices into RenderFrame::items, inside the frustum
+    std::optional<FrameShadow> shadow;   // none: no shadows in this view
+};
+
+struct RenderFrame {
+    std::vector<DrawItem> items;
+    FrameLight light;
+    std::vector<FrameCamera> cameras;  // in drawing order (rising depth)
+};
+
+class RenderBackend {
+  public:
+    virtual ~RenderBackend() = default;
+
+    // The picture's size in pixels (a window's drawable area).
+    virtual Vec2 viewportSize() const = 0;
+    // Whether the backend makes a picture that can be read back.
+    virtual bool hasPicture() const = 0;
+    // Draws the 3D picture. Its target stays bound afterwards, so that widgets drawn with
+    // OpenGL in the same frame land on top of it.
+    virtual void draw(const RenderFrame& frame) = 0;
+    // The picture last finished (3D and what was drawn on top), or nothing.
+    virtual std::optional<Image> readPicture() = 0;
+    // Hands the finished picture to the window; called once a frame, before the app swaps.
+    virtual void present() = 0;
+};
+
+}  // namespace velmoro::engine
