@@ -143,10 +143,15 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         }
     }
     std::unique_ptr<engine::RenderBackend> picture;
-    if (window) {
-        picture = std::make_unique<engine::GlRenderBackend>(*window);
-    } else {
-        picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+    try {
+        if (window) {
+            picture = std::make_unique<engine::GlRenderBackend>(*window);
+        } else {
+            picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+        }
+    } catch (const engine::WindowError& e) {
+        std::cerr << "velmoro: " << e.what() << '\n';
+        return engine::kExitUsage;
     }
     engine::RenderSystem& render = world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(picture)));
 

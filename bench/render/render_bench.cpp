@@ -34,8 +34,7 @@ constexpr int kRows = 15;  // 300 objects
 constexpr float kFrame = 1.0f / 60.0f;
 
 // What both loops draw: 300 objects of four shapes on a floor, lit by a sun with shadows and
-// seen by one camera. `state.range(0)` of the benchmarks turns the camera a little every frame
-// (1), so that the shadow map is drawn afresh each time, or holds it still (0).
+// seen by one camera.
 struct Showcase {
     Showcase() : window(WindowOptions{{1280, 720}, false, false}) {
         world.log().setEchoToStderr(false);
@@ -225,7 +224,10 @@ double secondsOf(const std::function<void()>& work) {
 }
 
 // The time reported is the scene's frame; minimal_ms is the minimal loop's frame beside it and
-// ratio the scene's frame over the minimal one.
+// ratio the scene's frame over the minimal one. movingCamera:0 holds the view still, so the
+// renderer keeps its shadow map from frame to frame; movingCamera:1 sways the camera every
+// frame, which moves the shadow box and so redraws the shadow map each time, as a moving car
+// does in play.
 void sceneBesideMinimalLoop(benchmark::State& state) {
     const bool isCameraMoving = state.range(0) != 0;
     MinimalLoop minimal;

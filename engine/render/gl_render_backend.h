@@ -5,12 +5,13 @@
 //
 // It draws into a framebuffer of its own at the window's drawable size and leaves it bound, so
 // widgets drawn with OpenGL afterwards land in the same picture; present() copies that picture
-// into the window's back buffer, where it stays readable for screenshots until the next draw.
+// into the window's back buffer, and the framebuffer keeps it for screenshots until the next
+// draw.
 // Meshes and textures go to the GPU on first use and are freed some frames after the last
-// owner lets go of them.
+// owner lets go of them. The shadow map is kept from frame to frame while its box and its
+// casters stay where they were; shadow casters draw their mesh's coarser shadow stand-in.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "engine/render/render_backend.h"

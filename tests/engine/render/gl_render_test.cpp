@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
+#include "tests/support/gl_test_support.h"
+
 
 #include <cstring>
 #include <fstream>
@@ -20,27 +20,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
 
-// Under X11, SDL's D-Bus connection keeps a buffer that libdbus never frees.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace velmoro::engine {
 namespace {
-
-// Mesa's driver holds some memory only through its own globals. SDL unloads the driver when
-// the window closes, after which LeakSanitizer counts that memory as leaked and cannot even
-// name it; keeping the driver mapped until the process ends lets the leak check see it held.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
 
 struct Rgb {
     float r, g, b;
@@ -50,7 +31,7 @@ struct Rgb {
 class GlRenderTest : public ::testing::Test {
   protected:
     GlRenderTest() : window(WindowOptions{{320, 240}, false, false}) {
-        keepGlDriverLoaded();
+        velmoro::testing::keepGlDriverLoaded();
         world.log().setEchoToStderr(false);
         render = &world.addSubsystem(
             std::make_unique<RenderSystem>(std::make_unique<GlRenderBackend>(window)));

@@ -1,8 +1,6 @@
 // The widgets drawn for real: a few widgets rendered by the GL painter into an OpenGL 3.3 core
 // context (a display, Xvfb, or SDL's offscreen driver where there is none), read back with
 // glReadPixels, saved as a PNG and checked from the file.
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <set>
@@ -10,6 +8,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/gl_test_support.h"
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -19,11 +19,6 @@
 #include "engine/ui/ui_system.h"
 #include "tests/engine/ui/ui_fixture.h"
 
-// Under X11, SDL's D-Bus connection keeps a buffer that libdbus never frees.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 namespace velmoro::engine {
 namespace {
 
@@ -31,19 +26,6 @@ using testing::UiFixture;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-// Mesa's driver keeps some memory only through its own globals; once SDL unloads it, the leak
-// check would count that memory as lost, so the driver stays mapped until the process ends.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
 
 // A hidden window with a current OpenGL 3.3 core context.
 class GlContext {
@@ -58,7 +40,7 @@ class GlContext {
         if (window_ == nullptr) throw std::runtime_error(SDL_GetError());
         context_ = SDL_GL_CreateContext(window_);
         if (context_ == nullptr) throw std::runtime_error(SDL_GetError());
-        keepGlDriverLoaded();
+        velmoro::testing::keepGlDriverLoaded();
     }
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
