@@ -42,6 +42,12 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/ads_components.h"
+#include "game/cameras/cameras_components.h"
+#include "game/level/GameManager.h"
+#include "game/level/level_components.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/menu_components.h"
+#include "game/vehicle/vehicle_components.h"
 #include "platform/platform_actions.h"
 #include "platform/simulated_platform.h"
 
@@ -126,6 +132,10 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     engine::registerAudioComponents(registry);
     engine::registerUiComponents(registry);
     registerAdsComponents(registry);
+    registerLevelComponents(registry);
+    registerMenuComponents(registry);
+    registerVehicleComponents(registry);
+    registerCamerasComponents(registry);
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(options.contentDir));
     world.addSubsystem(std::make_unique<engine::MaterialLibrary>(options.contentDir));
 
@@ -163,6 +173,11 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         return engine::kExitUsage;
     }
     world.setSceneSource(content.get());
+
+    // The choices a menu would have made before the first scene.
+    if (options.level) MainMenu::_current_level = *options.level;
+    if (options.car) MainMenu::_current_vehicle = *options.car;
+    GameManager::isDesktopMode = !options.isDeviceControls;
 
     // The script runs first in the input phase, so that what it feeds the input reaches the
     // components in the same frame.
@@ -219,6 +234,16 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
     world.addSubsystem(std::make_unique<engine::AudioSystem>(options.contentDir, std::move(sound)));
 
+    // A level author's file is read once every service its fields need is there.
+    if (options.levelFile) {
+        const int level = options.level.value_or(std::max(1, MainMenu::_current_level));
+        try {
+            content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
+        } catch (const engine::SceneDataError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
     try {
         world.loadSceneNow(options.scene);
     } catch (const engine::SceneDataError& e) {

@@ -63,6 +63,20 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
             return engine::parseWindowSize(text) ? std::string() : "expected WxH, such as 1280x720";
         });
     app.add_option("--screenshot", screenshot, "At exit, save the last frame as a PNG to FILE");
+    int level = 0;
+    int car = 0;
+    std::string levelFile;
+    std::string controls = "keyboard";
+    auto* levelOption =
+        app.add_option("--level", level, "The level to play (with --scene 2), from 1")->check(CLI::PositiveNumber);
+    auto* carOption =
+        app.add_option("--car", car, "The car to drive (with --scene 2), from 0")->check(CLI::NonNegativeNumber);
+    app.add_option("--level-file", levelFile, "Play this level file in place of the level's template")
+        ->check(CLI::ExistingFile);
+    app.add_option("--controls", controls,
+                   "keyboard: arrows/WASD and Space drive (default); device: the on-screen controls "
+                   "and tilt, as on a phone")
+        ->check(CLI::IsMember({"keyboard", "device"}));
     const auto checked = [](auto parse) {
         return [parse](const std::string& text) {
             try {
@@ -121,6 +135,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         o.windowHeight = parsedSize->height;
     }
     if (!screenshot.empty()) o.screenshot = screenshot;
+    if (*levelOption) o.level = level;
+    if (*carOption) o.car = car;
+    if (!levelFile.empty()) o.levelFile = levelFile;
+    o.isDeviceControls = controls == "device";
     if (prefs->parsed()) {
         o.isPrefsCommand = true;
         o.prefsArgs = prefs->remaining();

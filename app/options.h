@@ -25,6 +25,12 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     std::optional<std::string> screenshot;
+    // Development shortcuts into a level: the level and car a menu would have chosen, a level
+    // author's file played in place of that level's template, and how the car is driven.
+    std::optional<int> level;
+    std::optional<int> car;
+    std::optional<std::filesystem::path> levelFile;
+    bool isDeviceControls = false;  // on-screen controls and tilt, as on a phone
     // The simulated ad networks' answers and the apps the simulated phone has.
     std::string ads;
     std::optional<std::string> installedApps;

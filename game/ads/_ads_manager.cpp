@@ -1,11 +1,16 @@
 // The ad manager: start-up, the banner, interstitials and the rewarded-video request.
 #include "game/ads/_ads_manager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
-#include <fmt/format.h>
-
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/prefs/preference_store.h"
+#include "game/level/GameManager.h"
+#include "game/progress/pref_keys.h"
 #include "platform/platform_services.h"
 
 namespace velmoro {
@@ -21,16 +26,27 @@ void guarded(Operation&& operation) {
     }
 }
 
-std::string_view resultName(platform::ShowResult result) {
-    switch (result) {
-        case platform::ShowResult::Failed:
-            return "failed";
-        case platform::ShowResult::Skipped:
-            return "skipped";
-        case platform::ShowResult::Finished:
-            return "finished";
+// The menu's build index; every index above it is a gameplay scene.
+constexpr int kMenuBuildIndex = 1;
+constexpr std::int32_t kMenuVideoCoins = 250;
+
+// Adds to a coin balance, saturating at the 32-bit limit instead of wrapping negative.
+std::int32_t addCoins(std::int32_t balance, std::int32_t amount) {
+    const std::int64_t sum = std::int64_t{balance} + amount;
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Pauses or resumes every audio source that is enabled on an object active in the tree.
+void pauseActiveAudio(engine::World& world, bool isPaused) {
+    for (engine::AudioSource* source : world.findComponents<engine::AudioSource>()) {
+        if (!source->isActiveAndEnabled()) continue;
+        if (isPaused) {
+            source->pause();
+        } else {
+            source->unpause();
+        }
     }
-    return "unknown";
 }
 
 }  // namespace
@@ -334,10 +350,8 @@ void _ads_manager::HandleRewardBasedVideoFailedToLoad(
     const platform::AdFailedToLoadEventArgs& /*args*/) {}
 void _ads_manager::HandleRewardBasedVideoOpened() {}
 void _ads_manager::HandleRewardBasedVideoStarted() {}
-void _ads_manager::HandleRewardBasedVideoRewarded(const platform::Reward& reward) {
-    world().log().info(fmt::format(
-        "_ads_manager: HandleRewardBasedVideoRewarded arrived ({} {}); the reward is not paid yet",
-        reward.amount, reward.type));
+void _ads_manager::HandleRewardBasedVideoRewarded(const platform::Reward& /*reward*/) {
+    GetReward();
 }
 void _ads_manager::HandleRewardBasedVideoClosed() {
     guarded([&] { RequestRewardBasedVideo(); });
@@ -347,10 +361,75 @@ void _ads_manager::HandleRewardBasedVideoLeftApplication() {}
 void _ads_manager::OnVideoAdsReady(const std::string& /*placement*/) {}
 void _ads_manager::OnVideoAdsDidError(const std::string& /*message*/) {}
 void _ads_manager::OnVideoAdsDidStart(const std::string& /*placement*/) {}
-void _ads_manager::OnVideoAdsDidFinish(const std::string& placement, platform::ShowResult result) {
-    world().log().info(
-        fmt::format("_ads_manager: OnVideoAdsDidFinish arrived ({} {}); the reward is not paid yet",
-                    placement, resultName(result)));
+void _ads_manager::OnVideoAdsDidFinish(const std::string& /*placement*/,
+                                       platform::ShowResult result) {
+    // The placement is not looked at: "video" watched to its end pays as "rewardedVideo" does.
+    switch (result) {
+        case platform::ShowResult::Finished:
+            GetReward();
+            guarded([&] { services().videoAds().load(placementIdForRewarded); });
+            break;
+        case platform::ShowResult::Skipped:
+            guarded([&] {
+                platform::VideoAdNetwork& video = services().videoAds();
+                if (!video.isReady(placementIdForRewarded)) video.load(placementIdForRewarded);
+            });
+            break;
+        case platform::ShowResult::Failed:
+            break;
+    }
+}
+
+// --- The reward dispatch and the focus ---------------------------------------------------
+
+void _ads_manager::GetReward() {
+    guarded([&] {
+        if (rewarded_panel) {
+            if (engine::Transform* notice = rewarded_panel->transform().child(1)) {
+                notice->object().setActive(false);
+            }
+            rewarded_panel->setActive(false);
+        }
+        if (world().activeSceneIndex() == kMenuBuildIndex) {
+            engine::PreferenceStore& prefs = world().prefs();
+            prefs.setInt(kCoinsKey, addCoins(prefs.getInt(kCoinsKey), kMenuVideoCoins));
+            return;
+        }
+        GameManager* level = GameManager::_instance.get();
+        if (level == nullptr) return;
+        if (level->isCompleted) {
+            world().log().info("complete");
+            level->Reward2();
+        } else {
+            world().log().info("fail");
+            level->Reward1();
+        }
+    });
+}
+
+void _ads_manager::onApplicationFocus(bool hasFocus) {
+    if (instance.get() != this) return;
+    engine::Time& time = world().time();
+    if (hasFocus) {
+        guarded([&] {
+            time.setTimeScale(1.0f);
+            pauseActiveAudio(world(), false);
+            if (isOnLastExitBannerAvailable) {
+                _show_display_Banner_new(lastBannerPosition, lastBannerType, false);
+            }
+            const GameManager* level = GameManager::_instance.get();
+            if (world().activeSceneIndex() > kMenuBuildIndex && level != nullptr &&
+                level->_level_pause_panel && level->_level_pause_panel->activeSelf()) {
+                time.setTimeScale(0.0f);
+            }
+        });
+    } else {
+        guarded([&] {
+            pauseActiveAudio(world(), true);
+            if (isOnLastExitBannerAvailable) hideBanner(true);
+            time.setTimeScale(0.0f);
+        });
+    }
 }
 
 }  // namespace velmoro

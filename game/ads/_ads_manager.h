@@ -7,10 +7,10 @@
 // got. The networks' events arrive at the handlers below on the main thread, at the
 // platform's delivery point of the frame (see platform/platform_services.h).
 //
-// Not answered yet: a watched rewarded video and the focus changes (the reward dispatch and
-// the focus handler call into the level manager and come with it). Until then
-// HandleRewardBasedVideoRewarded and OnVideoAdsDidFinish only write a line to the world's log
-// saying that they arrived, and a focus change does nothing here.
+// A rewarded video watched to its end, from either network, comes back through GetReward: 250
+// coins in the menu, and in a level the level manager's Reward2 (completed) or Reward1. The
+// focus handler stops time, sound and the banner while the app is not in front (a full-screen
+// ad takes the focus too) and brings them back after.
 #pragma once
 
 #include <memory>
@@ -121,6 +121,12 @@ class _ads_manager final : public engine::Component {
     void HandleAdOpened();
     void HandleAdClosed();
     void HandleAdLeftApplication();
+    // The reward dispatch, for a video watched to its end: hides rewarded_panel with its
+    // notice; then in the menu (build index 1) adds 250 to "coins"; elsewhere, in a level, logs
+    // "complete" and calls the level manager's Reward2 when the level is completed, else logs
+    // "fail" and calls Reward1. Guarded. A missing panel or notice does not stop the payment.
+    void GetReward();
+
     // Interstitial events: a closed one is replaced by a new one that starts loading; the
     // others do nothing (a failed load is not retried).
     void HandleInterstitialLoaded();
@@ -128,8 +134,8 @@ class _ads_manager final : public engine::Component {
     void HandleInterstitialOpened();
     void HandleInterstitialClosed();
     void HandleInterstitialLeftApplication();
-    // Rewarded-video events of the display network: a closed video is loaded again; the
-    // reward only writes a log line for now (see above); the others do nothing.
+    // Rewarded-video events of the display network: the reward runs GetReward, a closed video
+    // is loaded again; the others do nothing.
     void HandleRewardBasedVideoLoaded();
     void HandleRewardBasedVideoFailedToLoad(const platform::AdFailedToLoadEventArgs& args);
     void HandleRewardBasedVideoOpened();
@@ -137,8 +143,9 @@ class _ads_manager final : public engine::Component {
     void HandleRewardBasedVideoRewarded(const platform::Reward& reward);
     void HandleRewardBasedVideoClosed();
     void HandleRewardBasedVideoLeftApplication();
-    // The video network's listener: ready, error and start do nothing; finish only writes a
-    // log line for now (see above).
+    // The video network's listener: ready, error and start do nothing. Finish, whatever the
+    // placement: finished runs GetReward and loads "rewardedVideo" again; skipped loads
+    // "rewardedVideo" when it is not ready; failed does nothing.
     void OnVideoAdsReady(const std::string& placement);
     void OnVideoAdsDidError(const std::string& message);
     void OnVideoAdsDidStart(const std::string& placement);
@@ -154,6 +161,12 @@ class _ads_manager final : public engine::Component {
     // and subscribe the rewarded video, request an interstitial and the rewarded video), then
     // the video network (register as listener, initialise).
     void start() override;
+    // The focus handler, on the singleton. Gained: time scale 1, every active audio source
+    // resumes, the banner comes back where it was when the restore flag is set, and in a
+    // gameplay scene (build index above 1) an open pause panel keeps the time scale at 0.
+    // Lost: every active audio source pauses, the banner hides (the restore flag set, so that
+    // it comes back), time scale 0. Each branch is guarded.
+    void onApplicationFocus(bool hasFocus) override;
 
   private:
     // The world's services; raises AdNetworkError when it has none.

@@ -356,7 +356,8 @@ TEST(AdsRewardedTest, AClosedDisplayVideoIsLoadedAgainAndItsRewardArrives) {
         isWatched ? f.device->watchFullScreen() : f.device->closeFullScreen();
         f.frames(1);
         EXPECT_EQ(f.logged("display: rewarded video load unit").size(), 2u);
-        EXPECT_EQ(f.hasLogLine("HandleRewardBasedVideoRewarded arrived (1 reward)"), isWatched);
+        // The reward dispatch closes the panel; a video closed early leaves it up.
+        EXPECT_EQ(m.rewarded_panel->activeSelf(), !isWatched);
         f.advance(0.6);
         EXPECT_TRUE(m.rewardBasedVideo->isLoaded());
     }

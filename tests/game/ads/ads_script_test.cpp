@@ -1,5 +1,6 @@
 // A headless scripted run: a tap asks for a rewarded video, the panel and the test ad come up,
-// "ad watch" watches it, and the network's reward callback reaches the ad manager.
+// "ad watch" watches it, and the network's reward callback reaches the ad manager, whose
+// reward dispatch closes the panel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,24 +56,16 @@ class ScriptedAds {
 };
 
 TEST(AdsScriptTest, AdWatchDeliversTheRewardCallbackToTheManager) {
-    struct Row {
-        const char* ads;
-        const char* arrived;
-    };
-    const Row rows[] = {
-        {"all=fill", "_ads_manager: OnVideoAdsDidFinish arrived (rewardedVideo finished)"},
-        {"video.rewardedVideo=nofill",
-         "_ads_manager: HandleRewardBasedVideoRewarded arrived (1 reward)"},
-    };
     const std::string script =
         "@1 tap-bound _ads_manager._show_rewarded_video_display\n"
         "+0.1 expect active ad_manager/rewarded_panel\n"
         "+0.5 ad watch\n"
+        "+0.1 expect inactive ad_manager/rewarded_panel\n"
         "+0.1 quit\n";
-    for (const Row& row : rows) {
-        ScriptedAds run(row.ads, script);
-        EXPECT_EQ(run.run(), engine::kExitDone) << row.ads << ": " << run.runner->message();
-        EXPECT_TRUE(run.f.hasLogLine(row.arrived)) << row.ads;
+    // The video network's rewarded video, and the display network's when the other has none.
+    for (const char* ads : {"all=fill", "video.rewardedVideo=nofill"}) {
+        ScriptedAds run(ads, script);
+        EXPECT_EQ(run.run(), engine::kExitDone) << ads << ": " << run.runner->message();
         EXPECT_FALSE(run.f.device->isFullScreenShown());
         EXPECT_TRUE(run.f.world.hasFocus());
     }

@@ -1,0 +1,26 @@
+// BonnetCam: a camera that rides on the car's bonnet object ("CAR_BONNET") and is put off the
+// car, bonnet and all, once the level is complete.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+
+namespace velmoro {
+
+class BonnetCam final : public engine::Component {
+  protected:
+    // Finds "CAR_BONNET" among the active objects and becomes its child at its origin, facing
+    // its forward. Without one the camera stays where it is and does nothing after.
+    void start() override;
+    // Once the level is complete: detaches the bonnet from the car and parks it, with the
+    // camera, at (1, 5, 1). Once only: the bonnet has no parent after.
+    void update() override;
+
+  private:
+    engine::Ref<engine::Transform> bonnet;
+    engine::Ref<engine::Transform> target;  // the same object as bonnet
+    bool en = false;                        // kept under its name; nothing reads it
+};
+
+}  // namespace velmoro

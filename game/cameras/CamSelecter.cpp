@@ -1,0 +1,45 @@
+// Showing one camera of the list and remembering which.
+#include "game/cameras/CamSelecter.h"
+
+#include "engine/core/world.h"
+#include "engine/prefs/preference_store.h"
+#include "game/progress/pref_keys.h"
+
+namespace velmoro {
+
+void CamSelecter::describe(engine::ClassBuilder<CamSelecter>& c) {
+    c.field("camList", &CamSelecter::camList);
+    c.method("NextCam", &CamSelecter::NextCam);
+    c.method("CamSelectButton__ChangeCam", &CamSelecter::CamSelectButton__ChangeCam);
+}
+
+void CamSelecter::awake() {
+    camIndex = world().prefs().getInt(kCamKey, 0);
+}
+
+void CamSelecter::start() {
+    if (camIndex < 0 || camIndex >= static_cast<int>(camList.size())) camIndex = 0;
+    showOnly(camIndex);
+}
+
+void CamSelecter::NextCam() {
+    const int count = static_cast<int>(camList.size());
+    camIndex = camIndex >= count - 1 ? 0 : camIndex + 1;
+    showOnly(camIndex);
+    world().prefs().setInt(kCamKey, camIndex);
+}
+
+void CamSelecter::CamSelectButton__ChangeCam() {
+    NextCam();
+}
+
+void CamSelecter::showOnly(int index) {
+    for (const auto& cam : camList) {
+        if (cam) cam->setActive(false);
+    }
+    if (index >= 0 && index < static_cast<int>(camList.size()) && camList[index]) {
+        camList[index]->setActive(true);
+    }
+}
+
+}  // namespace velmoro

@@ -1,0 +1,91 @@
+// The chase camera's registration and its step behind the target.
+#include "game/cameras/CameraFollow.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/smoothing.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/camera.h"
+#include "game/level/GameManager.h"
+
+namespace velmoro {
+namespace {
+
+constexpr float kClearance = 0.8f;  // m kept free under the camera
+constexpr float kDegreesPerRadian = 57.29578f;
+
+}  // namespace
+
+void CameraFollow::describe(engine::ClassBuilder<CameraFollow>& c) {
+    c.field("distance", &CameraFollow::distance);
+    c.field("height", &CameraFollow::height);
+    c.field("targetUpOffset", &CameraFollow::targetUpOffset);
+    c.field("smoothing", &CameraFollow::smoothing);
+    c.field("target", &CameraFollow::target);
+    c.field("targetForwardOffset", &CameraFollow::targetForwardOffset);
+    c.field("angleFollowStrength", &CameraFollow::angleFollowStrength);
+}
+
+float CameraFollow::AngleSigned(const engine::Vec3& v1, const engine::Vec3& v2,
+                                const engine::Vec3& n) {
+    return std::atan2(glm::dot(n, glm::cross(v1, v2)), glm::dot(v1, v2)) * kDegreesPerRadian;
+}
+
+void CameraFollow::onEnable() {
+    if (world().activeSceneName() == "MainMenu") {
+        world().destroy(object());
+        return;
+    }
+    firstFrame = true;
+    transform().detach();
+    registerAsLevelCamera();
+}
+
+void CameraFollow::start() {
+    // The level manager may come after the camera in the scene: it exists by now.
+    const GameManager* manager = GameManager::_instance.get();
+    if (manager != nullptr && !manager->_camera) registerAsLevelCamera();
+}
+
+void CameraFollow::registerAsLevelCamera() {
+    // The mounts the level camera switches between follow too, but are not what the other
+    // components move at the end of a level.
+    if (getComponent<engine::Camera>() == nullptr) return;
+    if (GameManager* manager = GameManager::_instance.get()) manager->_camera = &transform();
+}
+
+void CameraFollow::fixedUpdate() {
+    const engine::Transform* followed = target.get();
+    if (followed == nullptr) return;
+    engine::Transform& self = transform();
+    const engine::Vec3 forward = followed->forward();
+    const engine::Vec3 followedPosition = followed->position();
+
+    if (firstFrame) {
+        targetForward = forward;
+        firstFrame = false;
+    } else {
+        targetForward = engine::damped_approach(targetForward, forward, targetForwardVelocity,
+                                                smoothing, world().time().deltaTime());
+    }
+    angle = AngleSigned(forward, followedPosition - self.position(), engine::kVec3Up);
+
+    // targetForward is left unnormalised: while the heading swings it is shorter than 1 and
+    // the camera comes closer, which softens the swing.
+    engine::Vec3 wanted =
+        followedPosition - targetForward * distance + engine::Vec3(0.0f, height, 0.0f);
+    if (auto* physics = world().subsystem<engine::PhysicsSystem>()) {
+        if (const auto hit = physics->raycast(wanted, engine::kVec3Down, kClearance)) {
+            wanted = hit->point + engine::Vec3(0.0f, kClearance, 0.0f);
+        }
+    }
+    self.setPosition(wanted);
+    self.lookAt(followedPosition + engine::Vec3(0.0f, targetUpOffset, 0.0f) +
+                forward * targetForwardOffset);
+    self.setRotation(engine::quatAngleAxis(-(angle * angleFollowStrength), engine::kVec3Up) *
+                     self.rotation());
+}
+
+}  // namespace velmoro

@@ -1,0 +1,53 @@
+// CameraFollow: the chase camera. Every physics step it sits behind and above its target along
+// the target's smoothed heading, keeps 0.8 m of clearance over whatever lies just below it,
+// looks at a point above (and ahead of) the target, and may yaw into the target's turns.
+//
+// When enabled outside the "MainMenu" scene it detaches from its parent (keeping its world
+// pose) and, when its object carries a Camera, registers its transform as the level camera
+// (`GameManager::_camera`); a mount without a Camera only follows. A level manager created
+// later in the same scene load finds it registered before the first frame. In "MainMenu" it
+// destroys its own object.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflection.h"
+#include "engine/core/transform.h"
+#include "engine/math/vector.h"
+
+namespace velmoro {
+
+class CameraFollow final : public engine::Component {
+  public:
+    // --- Scene data (metres, seconds) --------------------------------------------------------
+    float distance = 6.0f;         // behind the target, along the smoothed heading
+    float height = 2.5f;           // above the target, world up
+    float targetUpOffset = 1.25f;  // height over the target's origin of the point looked at
+    float smoothing = 0.2f;        // smooth time of the heading; CamSystem changes it
+    engine::Ref<engine::Transform> target;  // nothing to follow: the step does nothing
+    float targetForwardOffset = 0.0f;       // the point looked at lies this far ahead of the target
+    // Share of the heading lag added as a yaw into the turn (0: none, 1: the whole lag).
+    float angleFollowStrength = 0.0f;
+
+    // The signed angle in degrees from v1 to v2 about the axis n:
+    // atan2(n . (v1 x v2), v1 . v2). With n up, v1 = +z and v2 = +x it is +90.
+    static float AngleSigned(const engine::Vec3& v1, const engine::Vec3& v2, const engine::Vec3& n);
+
+    static void describe(engine::ClassBuilder<CameraFollow>& c);
+
+  protected:
+    void onEnable() override;
+    void start() override;
+    void fixedUpdate() override;
+
+  private:
+    void registerAsLevelCamera();
+
+    bool firstFrame = true;            // the next step takes the target's heading without smoothing
+    float angle = 0.0f;                // the heading lag of the current step, degrees
+    engine::Vec3 targetForward{0.0f};  // the target's smoothed heading (not normalised)
+    engine::Vec3 targetForwardVelocity{0.0f};
+    float init_smooth = 0.0f;  // kept under its name; nothing reads it
+};
+
+}  // namespace velmoro

@@ -1,0 +1,11 @@
+// The menu layer's component classes, published for scene data.
+#pragma once
+
+#include "engine/core/component_registry.h"
+
+namespace velmoro {
+
+// Publishes "MainMenu".
+void registerMenuComponents(engine::ComponentRegistry& registry);
+
+}  // namespace velmoro

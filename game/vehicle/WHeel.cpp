@@ -1,0 +1,63 @@
+// A wheel's collider inputs and its visible wheel and caliper.
+#include "game/vehicle/WHeel.h"
+
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+namespace velmoro {
+namespace {
+
+// The caliper follows this share of the steer angle.
+constexpr float kCaliperSteerShare = 0.8f;
+
+}  // namespace
+
+void WHeel::describe(engine::ClassBuilder<WHeel>& c) {
+    c.field("wC", &WHeel::wC).field("wMesh", &WHeel::wMesh).field("balata", &WHeel::balata);
+    c.method("_SetTorque", &WHeel::_SetTorque)
+        .method("_SetBrake", &WHeel::_SetBrake)
+        .method("_SteerAngle", &WHeel::_SteerAngle);
+}
+
+void WHeel::_SetTorque(float Torque) {
+    if (engine::WheelCollider* wheel = wC.get()) {
+        wheel->motorTorque = Torque;
+        wheel->brakeTorque = 0.0f;
+    }
+}
+
+void WHeel::_SetBrake(float Torque) {
+    if (engine::WheelCollider* wheel = wC.get()) {
+        wheel->motorTorque = 0.0f;
+        wheel->brakeTorque = Torque;
+    }
+}
+
+void WHeel::_SteerAngle(float steerAngle) {
+    if (engine::WheelCollider* wheel = wC.get()) wheel->steerAngle = steerAngle;
+}
+
+void WHeel::update() {
+    const engine::WheelCollider* wheel = wC.get();
+    if (wheel == nullptr) return;
+    // Contact changes only in physics steps, and reading the pose forgets it until the next
+    // one: the query is made once per step, before the pose is read.
+    const double stepTime = world().time().fixedTime();
+    if (stepTime != lastQueryStep_) {
+        lastQueryStep_ = stepTime;
+        onBang = !wheel->getGroundHit(WHit);
+    }
+    wheel->getWorldPose(pos, quat);
+    if (wMesh) {
+        wMesh->transform().setRotation(quat);
+        wMesh->transform().setPosition(pos);
+    }
+    if (balata) {
+        balata->transform().setPosition(pos);
+        balata->transform().setRotation(
+            wheel->transform().rotation() *
+            engine::quatFromEuler({0.0f, kCaliperSteerShare * wheel->steerAngle, 0.0f}));
+    }
+}
+
+}  // namespace velmoro

@@ -1,0 +1,76 @@
+// The wheel group's drive operations and the airborne rule.
+#include "game/vehicle/WHeelGroup.h"
+
+#include "engine/core/world.h"
+#include "game/level/GameManager.h"
+
+namespace velmoro {
+
+engine::Ref<WHeelGroup> WHeelGroup::Instance;
+
+void WHeelGroup::describe(engine::ClassBuilder<WHeelGroup>& c) {
+    c.field("FL", &WHeelGroup::FL)
+        .field("FR", &WHeelGroup::FR)
+        .field("RL", &WHeelGroup::RL)
+        .field("RR", &WHeelGroup::RR)
+        .field("is_grounded", &WHeelGroup::is_grounded);
+    c.method("_SetTourqe", &WHeelGroup::_SetTourqe)
+        .method("_SetBrake", &WHeelGroup::_SetBrake)
+        .method("_SteerAngle", &WHeelGroup::_SteerAngle)
+        .method("reset", &WHeelGroup::reset);
+}
+
+template <class F>
+void WHeelGroup::forEachWheel(F&& f) const {
+    for (const engine::Ref<WHeel>& wheel : {FL, FR, RL, RR}) {
+        if (WHeel* w = wheel.get()) f(*w);
+    }
+}
+
+void WHeelGroup::_SetTourqe(float tourqe) {
+    forEachWheel([](WHeel& w) { w._SetBrake(0.0f); });
+    forEachWheel([tourqe](WHeel& w) { w._SetTorque(tourqe); });
+}
+
+void WHeelGroup::_SetBrake(float brake) {
+    forEachWheel([](WHeel& w) { w._SetTorque(0.0f); });
+    forEachWheel([brake](WHeel& w) { w._SetBrake(brake); });
+}
+
+void WHeelGroup::_SteerAngle(float steerAngle) {
+    for (const engine::Ref<WHeel>& wheel : {FL, FR}) {
+        if (WHeel* w = wheel.get()) w->_SteerAngle(steerAngle);
+    }
+}
+
+void WHeelGroup::reset() {
+    GameManager* manager = GameManager::_instance.get();
+    if (manager == nullptr || manager->isFailed) return;
+    manager->isFailed = true;
+    manager->Fail();
+}
+
+void WHeelGroup::awake() {
+    Instance = this;
+    is_grounded = true;
+}
+
+void WHeelGroup::update() {
+    if (world().activeSceneName() != "GamePlay") return;
+    int wheelCount = 0;
+    bool isAnyOnGround = false;
+    forEachWheel([&](const WHeel& w) {
+        ++wheelCount;
+        isAnyOnGround = isAnyOnGround || !w.onBang;
+    });
+    if (wheelCount == 0) return;
+    if (isAnyOnGround) {
+        is_grounded = true;
+        cancelInvoke("reset");
+    } else if (is_grounded) {
+        is_grounded = false;
+        invoke("reset", kAirborneSeconds);
+    }
+}
+
+}  // namespace velmoro

@@ -1,0 +1,12 @@
+// The vehicle layer's component classes, published for scene data.
+#pragma once
+
+#include "engine/core/component_registry.h"
+
+namespace velmoro {
+
+// Publishes "CarBase", "WHeelGroup", "WHeel", "VehicleBody", "mine", "PlayController",
+// "OnBlink" and "EngineSound".
+void registerVehicleComponents(engine::ComponentRegistry& registry);
+
+}  // namespace velmoro

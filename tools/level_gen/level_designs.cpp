@@ -1,0 +1,822 @@
+// The levels. Widths below are clear room between walls (k road cells: k + 0.6 m); the car is
+// 4.2 x 1.8 m and turns in a circle of about 10 m, so corners get at least 4 cells and early
+// ones 7 or more.
+#include "tools/level_gen/level_designs.h"
+
+#include <initializer_list>
+
+namespace velmoro::tools {
+namespace {
+
+// Map rows; a row written "text*N" stands for N copies of text.
+std::vector<std::string> rows(std::initializer_list<std::string> lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        const auto star = line.rfind('*');
+        if (star == std::string::npos) {
+            out.push_back(line);
+            continue;
+        }
+        const int count = std::stoi(line.substr(star + 1));
+        for (int i = 0; i < count; ++i) out.push_back(line.substr(0, star));
+    }
+    return out;
+}
+
+// Tutorial: a straight road between soft rails, with the brake, steer and camera markers.
+LevelBuilder level1() {
+    LevelBuilder b(1, rows({
+                          "===========",
+                          "=.........=*4",
+                          "=....F....=",
+                          "=.........=*6",
+                          "=....C....=",
+                          "=.........=*5",
+                          "=....^....=",
+                          "=.........=*6",
+                          "=....T....=",
+                          "=.........=*5",
+                          "=....^....=",
+                          "=.........=*6",
+                          "=....B....=",
+                          "=.........=*5",
+                          "=....^....=",
+                          "=.........=*4",
+                          "=....S....=",
+                          "=.........=*3",
+                          "===========",
+                      }));
+    b.marker(Marker::Brake, b.at('B'), 0.0f, 9.6f);
+    b.marker(Marker::Steer, b.at('T'), 0.0f, 9.6f);
+    b.marker(Marker::Camera, b.at('C'), 0.0f, 9.6f);
+    b.finish(b.at('F'), 0.0f, 0.0f, 2.4f);
+    return b;
+}
+
+// Walls now end the level: a straight run between them into a bay between two parked cars.
+LevelBuilder level2() {
+    LevelBuilder b(2, rows({
+                          "#############",
+                          "#...........#*4",
+                          "#..p..F..p..#",
+                          "#...........#*3",
+                          "###.......###",
+                          "  #.......#*5",
+                          "  #c.....c#",
+                          "  #.......#*3",
+                          "  #...^...#",
+                          "  #.......#*5",
+                          "  #c.....c#",
+                          "  #.......#*3",
+                          "  #...^...#",
+                          "  #.......#*5",
+                          "  #...S...#",
+                          "  #.......#*3",
+                          "  #########",
+                      }));
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// The first corner: a wide right-hand turn.
+LevelBuilder level3() {
+    LevelBuilder b(3, rows({
+                          "###########################",
+                          "#.................c...c...#",
+                          "#.........................#*2",
+                          "#.....>.........F.........#",
+                          "#.........................#*2",
+                          "#.................c...c...#",
+                          "#.......###################",
+                          "#.......#*4",
+                          "#...^...#",
+                          "#.......#*6",
+                          "#...^...#",
+                          "#.......#*5",
+                          "#...S...#",
+                          "#.......#*3",
+                          "#########",
+                      }));
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// Cones now: gates of cones from alternate sides make the car weave.
+LevelBuilder level4() {
+    LevelBuilder b(4, rows({
+                          "###########",
+                          "#.........#*2",
+                          "#....F....#",
+                          "#.........#*5",
+                          "#ccccc....#",
+                          "#.........#*10",
+                          "#....ccccc#",
+                          "#.........#*10",
+                          "#ccccc....#",
+                          "#.........#*5",
+                          "#....^....#",
+                          "#.........#*4",
+                          "#....S....#",
+                          "#.........#*3",
+                          "###########",
+                      }));
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// A ramp up onto a bridge and down again, then a left turn.
+LevelBuilder level5() {
+    LevelBuilder b(5, rows({
+                          "###############################",
+                          "#.............................#*3",
+                          "#...F......<.......<..........#",
+                          "#.............................#*3",
+                          "#######################.......#",
+                          "                      #.......#*6",
+                          "                      #...D...#",
+                          "                      #.......#*21",
+                          "                      #...R...#",
+                          "                      #.......#*5",
+                          "                      #...S...#",
+                          "                      #.......#*3",
+                          "                      #########",
+                      }));
+    const Spot foot = b.at('R');
+    b.ramp(foot, 0.0f, 6.0f, 7.2f, 1.2f);
+    b.deck(along(foot, 0.0f, 11.0f), 0.0f, 10.0f, 7.2f, 1.2f);
+    b.ramp(b.at('D'), 180.0f, 6.0f, 7.2f, 1.2f);
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// A U-turn round the end of a wall into the lane beside.
+LevelBuilder level6() {
+    LevelBuilder b(6, rows({
+                          "#################",
+                          "#...............#*7",
+                          "###.....#.....###",
+                          "  #.....#.....#*3",
+                          "  #..^..#..v..#",
+                          "  #.....#.....#*8",
+                          "  #..^..#..F..#",
+                          "  #.....#.....#*4",
+                          "  #..S..#.....#",
+                          "  #.....#.....#*3",
+                          "  #############",
+                      }));
+    b.finish(b.at('F'), 180.0f);
+    return b;
+}
+
+// A container yard: the containers are safe to brush, the cones between them are not.
+LevelBuilder level7() {
+    LevelBuilder b(7, rows({
+                          "###########################",
+                          "#.........................#*3",
+                          "#..F.......<........<.....#",
+                          "#.........................#*6",
+                          "#.........................#",
+                          "#............c............#",
+                          "#.........................#*2",
+                          "#....>..........>.........#",
+                          "#.........................#*2",
+                          "#........c................#",
+                          "#.........................#*2",
+                          "#.........................#",
+                          "#..............c..........#",
+                          "#.........................#*2",
+                          "#.......<..........<......#",
+                          "#.........................#*2",
+                          "#.....c...................#",
+                          "#.........................#*2",
+                          "#.........................#",
+                          "#.................c.......#",
+                          "#.........................#*2",
+                          "#...S.....>..........>....#",
+                          "#.........................#*3",
+                          "###########################",
+                      }),
+                   90.0f);
+    // Partitions of three containers each, from alternate sides, leaving 7 m to go round.
+    const float left[] = {-0.7f, 5.4f, 11.5f};
+    const float right[] = {18.7f, 12.6f, 6.5f};
+    const float rowsAt[] = {5.0f, 15.0f, 25.0f};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = p % 2 == 0 ? left[i] : right[i];
+            b.container({x, rowsAt[p]}, 90.0f, p * 3 + i);
+        }
+    }
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// Bollards that blink when touched narrow the lane to 3.6 m, then a right turn.
+LevelBuilder level8() {
+    LevelBuilder b(8, rows({
+                          "#####################",
+                          "#...................#*2",
+                          "#.......>.......F...#",
+                          "#...................#*2",
+                          "#.....###############",
+                          "#.....#*4",
+                          "#o...o#*12",
+                          "#.....#*2",
+                          "#..^..#",
+                          "#.....#*2",
+                          "#.....###",
+                          "#.......#*3",
+                          "#...S...#",
+                          "#.......#*3",
+                          "#########",
+                      }));
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// A field of mines to thread between.
+LevelBuilder level9() {
+    LevelBuilder b(9, rows({
+                          "#######################",
+                          "#.....................#*2",
+                          "#..........F..........#",
+                          "#.....................#*4",
+                          "#....x.....x.....x....#",
+                          "#.....................#*3",
+                          "#.x.....x.....x.....x.#",
+                          "#.....................#*3",
+                          "#....x.....x.....x....#",
+                          "#.....................#*3",
+                          "#.x.....x.....x.....x.#",
+                          "#.....................#*3",
+                          "#....x.....x.....x....#",
+                          "#.....................#*4",
+                          "#..........S..........#",
+                          "#.....................#*3",
+                          "#######################",
+                      }));
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// A jump over a row of mines, then a turn into the slot.
+LevelBuilder level10() {
+    LevelBuilder b(10, rows({
+                           "#########################",
+                           "#.......................#*3",
+                           "#.........>.........F...#",
+                           "#.......................#*3",
+                           "#.......#################",
+                           "#.......#*14",
+                           "#...J...#",
+                           "#.......#*9",
+                           "#...^...#",
+                           "#.......#*5",
+                           "#...S...#",
+                           "#.......#*3",
+                           "#########",
+                       }));
+    const Spot kicker = b.at('J');
+    b.jump(kicker, 0.0f, 7.2f, 3.0f);
+    for (const float x : {-2.5f, 0.0f, 2.5f}) b.mine(along(kicker, 0.0f, 4.7f, x));
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// A barrier arm across the road: wait for it to lift, twice.
+LevelBuilder level11() {
+    LevelBuilder b(11, rows({
+                           "###########################",
+                           "#.........................#*2",
+                           "#......>........B....F....#",
+                           "#.........................#*2",
+                           "#.....#####################",
+                           "#.....#*11",
+                           "#..A..#",
+                           "#.....#*4",
+                           "#..^..#",
+                           "#.....#*3",
+                           "#..S..#",
+                           "#.....#*3",
+                           "#######",
+                       }));
+    b.boomBarrier(along(b.at('A'), 0.0f, 0.0f, -3.0f), 90.0f, 5.6f, {3.0f, 1.0f, 3.0f, 0.0f});
+    b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {3.0f, 1.0f, 3.0f, 2.5f});
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// A lift up to a roof deck, where the slot is.
+LevelBuilder level12() {
+    LevelBuilder b(12, rows({
+                           " ###########",
+                           " #.........#*7",
+                           " #....F....#",
+                           " #.........#*20",
+                           " #....L....#",
+                           " #.........#*4",
+                           " ##.......##",
+                           "  #.......#*3",
+                           "  #...^...#",
+                           "  #.......#*3",
+                           "  #...S...#",
+                           "  #.......#*4",
+                           "  #########",
+                       }));
+    const Spot lift = b.at('L');
+    const float height = 3.0f;
+    b.lift(lift, 0.0f, height);
+    b.deck(along(lift, 0.0f, 3.05f + 12.0f), 0.0f, 24.0f, 9.0f, height);
+    b.finish(b.at('F'), 0.0f, height);
+    return b;
+}
+
+// A car park: along the aisles and into the one free bay between parked cars.
+LevelBuilder level13() {
+    LevelBuilder b(13, rows({
+                           "###############################",
+                           "#.............................#*2",
+                           "#.p..p..p..p..F.....p.........#",
+                           "#.............................#*5",
+                           "#.....................<.......#",
+                           "#.............................#*3",
+                           "#........................^....#",
+                           "#.............................#",
+                           "#.p..p..p..p..p..p..p.........#",
+                           "#.............................#*4",
+                           "#.p..p..p..p..p..p..p.........#",
+                           "#.............................#*2",
+                           "#........................^....#",
+                           "#.............................#*2",
+                           "#...S.......>.................#",
+                           "#.............................#*3",
+                           "###############################",
+                       }),
+                   90.0f);
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// Mines at the corners of a zig-zag lane 6.6 m wide.
+LevelBuilder level14() {
+    LevelBuilder b(14, rows({
+                           "###################",
+                           "#.................#",
+                           "#.........x.......#",
+                           "#...F.............#",
+                           "#............<....#",
+                           "#......x..........#",
+                           "#.................#",
+                           "############......#",
+                           "           #..^...#",
+                           "           #......#",
+                           "           #....x.#",
+                           "           #......#*4",
+                           "           #.x....#",
+                           "           #......#*2",
+                           "           #..^...#",
+                           "############......#",
+                           "#.................#",
+                           "#.......x.........#",
+                           "#.................#",
+                           "#.........>.......#",
+                           "#............x....#",
+                           "#.................#",
+                           "#......############",
+                           "#......#*3",
+                           "#...x..#",
+                           "#......#*2",
+                           "#..^...#",
+                           "#......#*3",
+                           "#..S...#",
+                           "#......#*3",
+                           "########",
+                       }));
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// Walls that rise out of the road, then a barrier arm.
+LevelBuilder level15() {
+    LevelBuilder b(15, rows({
+                           "############################",
+                           "#..........................#*2",
+                           "#......>......B.......F....#",
+                           "#..........................#*2",
+                           "#.....######################",
+                           "#.....#*7",
+                           "#..Q..#",
+                           "#.....#*9",
+                           "#..P..#",
+                           "#.....#*3",
+                           "#..^..#",
+                           "#.....#*2",
+                           "#..S..#",
+                           "#.....#*3",
+                           "#######",
+                       }));
+    b.riser(b.at('P'), 0.0f, 5.6f, {2.0f, 0.8f, 2.5f, 0.0f});
+    b.riser(b.at('Q'), 0.0f, 5.6f, {2.0f, 0.8f, 2.5f, 2.6f});
+    b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {2.5f, 1.0f, 3.0f, 1.0f});
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// Narrow streets of 4.6 m with tight corners.
+LevelBuilder level16() {
+    LevelBuilder b(16, rows({
+                           "     ######",
+                           "     #....#*3",
+                           "     #.F..#",
+                           "     #....#*4",
+                           "     #.^..#       #######",
+                           "    ##....#########.....#",
+                           "    #...................#*2",
+                           "    #.......<...........#",
+                           "    #...................#",
+                           "    #.....#########....##",
+                           "    #######       #....#",
+                           "                  #....#*4",
+                           "                  #.^..#",
+                           "                  #....#*4",
+                           " #######          #....#",
+                           " #.....############....##",
+                           " #......................#*2",
+                           " #..........>...........#",
+                           " #......................#",
+                           " ##....############.....#",
+                           "  #....#          #######",
+                           "  #....#*4",
+                           "  #.^..#",
+                           "  #....#*4",
+                           " ##....#",
+                           " #.....#*3",
+                           " #..S..#",
+                           " #.....#*3",
+                           " #######",
+                       }));
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// A high bridge with walls along its edges.
+LevelBuilder level17() {
+    LevelBuilder b(17, rows({
+                           "###########################",
+                           "#.........................#*2",
+                           "#...F.....<.......<.......#",
+                           "#.........................#*2",
+                           "###################.......#",
+                           "                  #.......#*3",
+                           "                  #...^...#",
+                           "                  #.......#*5",
+                           "                  #...D...#",
+                           "                  #.......#*37",
+                           "                  #...R...#",
+                           "                  #.......#*2",
+                           "                  #...^...#",
+                           "                  #.......#*2",
+                           "                  #...S...#",
+                           "                  #.......#*3",
+                           "                  #########",
+                       }));
+    const Spot foot = b.at('R');
+    const float height = 1.8f;
+    const float width = 5.0f;
+    b.ramp(foot, 0.0f, 8.0f, width, height);
+    const Spot start = along(foot, 0.0f, 8.0f);
+    const Spot end = along(foot, 0.0f, 30.0f);
+    b.deck(along(start, 0.0f, 11.0f), 0.0f, 22.0f, width, height);
+    for (const float side : {-1.0f, 1.0f}) {
+        b.wall(along(start, 0.0f, 0.3f, side * 2.3f), along(end, 0.0f, -0.3f, side * 2.3f), height);
+    }
+    b.ramp(b.at('D'), 180.0f, 8.0f, width, height);
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// A lift, a long ramp down, then mines on the way to the slot.
+LevelBuilder level18() {
+    LevelBuilder b(18, rows({
+                           "########################",
+                           "#......................#*3",
+                           "#...........>..........#",
+                           "#......................#*3",
+                           "#.........######.......#",
+                           "#.........#    #.......#*2",
+                           "#.........#    #...v...#",
+                           "#.........#    #.......#*3",
+                           "#.........#    #..x....#",
+                           "#.........#    #.......#*7",
+                           "#.........#    #.....x.#",
+                           "#.........#    #.......#*7",
+                           "#.........#    #.x.....#",
+                           "#.........#    #.......#*3",
+                           "#.........#    #...v...#",
+                           "#.........#    #.......#*3",
+                           "#.........#    #....x..#",
+                           "#.........#    #.......#*7",
+                           "#.........#    #..x....#",
+                           "#.........#    #.......#*2",
+                           "#....L....#    #.......#",
+                           "#.........#    #.......#*4",
+                           "##.......##    #.......#",
+                           " #.......#     #.......#",
+                           " #.......#     #...F...#",
+                           " #...^...#     #.......#",
+                           " #.......#     #.......#*3",
+                           " #...S...#     #########",
+                           " #.......#*3",
+                           " #########",
+                       }));
+    const Spot lift = b.at('L');
+    const float height = 3.0f;
+    b.lift(lift, 0.0f, height);
+    b.deck(along(lift, 0.0f, 3.05f + 10.0f), 0.0f, 20.0f, 9.0f, height);
+    b.ramp(along(lift, 0.0f, 3.05f + 20.0f + 12.0f), 180.0f, 12.0f, 8.6f, height);
+    b.finish(b.at('F'), 180.0f);
+    return b;
+}
+
+// A plaza with two arms sweeping round a post: cross it between them.
+LevelBuilder level19() {
+    LevelBuilder b(19, rows({
+                           "          #######",
+                           "          #.....#*3",
+                           "          #..F..#",
+                           "          #.....#*5",
+                           "###########.....#",
+                           "#.........o.....#",
+                           "#...............#*6",
+                           "#.......M.......#",
+                           "#...............#*6",
+                           "#.....o.........#",
+                           "#.....###########",
+                           "#.....#*2",
+                           "#..^..#",
+                           "#.....#*3",
+                           "#..S..#",
+                           "#.....#*3",
+                           "#######",
+                       }));
+    b.sweeper(b.at('M'), 6.0f, 10.0f);
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// A jump over a row of mines with a short run-up, then a lane of cones.
+LevelBuilder level20() {
+    LevelBuilder b(20, rows({
+                           "#########",
+                           "#.......#*3",
+                           "#....F..#",
+                           "#.......#*4",
+                           "#..c...c#*8",
+                           "#.......#*2",
+                           "#....^..#",
+                           "#.......#*13",
+                           "#...J...#",
+                           "#.......#*4",
+                           "#...^...#",
+                           "#.......#*5",
+                           "#...^...#",
+                           "#.......#*3",
+                           "#...S...#",
+                           "#.......#*4",
+                           "#########",
+                       }));
+    const Spot kicker = b.at('J');
+    b.jump(kicker, 0.0f, 7.2f, 3.2f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.8f, x));
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+// A parallel bay between parked cars along a street.
+LevelBuilder level21() {
+    LevelBuilder b(21, rows({
+                           "#####################################",
+                           "#...................................#",
+                           "#...q......q......F......q......q...#",
+                           "#...................................#*4",
+                           "#.......<...........<...............#",
+                           "#...................................#*2",
+                           "############################.....####",
+                           "                           #.....#*3",
+                           "                           #..^..#",
+                           "                           #.....#*4",
+                           "                           #..S..#",
+                           "                           #.....#*3",
+                           "                           #######",
+                       }));
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// A long course: a barrier arm, bollards, a bridge, mines and a rising wall.
+LevelBuilder level22() {
+    LevelBuilder b(22, rows({
+                           "           ###################################",
+                           "           #.................................#*2",
+                           "           #....F......<......Q.....<........#",
+                           "           #.................................#*2",
+                           "           #############################.....#",
+                           "                                       #.....#",
+                           "                                       #..x..#",
+                           "                                       #.....#*4",
+                           "                                       #.x...#",
+                           "                                       #.....#*5",
+                           "                                       #...x.#",
+                           "                                       #.....#*5",
+                           "                                       #.x...#",
+                           "                                       #.....#*2",
+                           "########################################..^..#",
+                           "#...........ooo..............................#",
+                           "#............................................#",
+                           "#.......>.......R............................#",
+                           "#............................................#",
+                           "#...........ooo..............................#",
+                           "#.....########################################",
+                           "#.....#*6",
+                           "#..A..#",
+                           "#.....#*5",
+                           "#..^..#",
+                           "#.....#*3",
+                           "#..S..#",
+                           "#.....#*4",
+                           "#######",
+                       }));
+    b.boomBarrier(along(b.at('A'), 0.0f, 0.0f, -3.0f), 90.0f, 5.6f, {2.5f, 1.0f, 3.0f, 0.0f});
+    const Spot foot = b.at('R');
+    b.ramp(foot, 90.0f, 6.0f, 4.6f, 1.2f);
+    b.deck(along(foot, 90.0f, 10.0f), 90.0f, 8.0f, 4.6f, 1.2f);
+    b.ramp(along(foot, 90.0f, 20.0f), 270.0f, 6.0f, 4.6f, 1.2f);
+    b.riser(b.at('Q'), 90.0f, 5.6f, {2.0f, 0.8f, 2.5f, 1.2f});
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// A spiral of 4.6 m lanes into the middle.
+LevelBuilder level23() {
+    LevelBuilder b(23, rows({
+                           "########                 ########",
+                           "#......###################......#",
+                           "#...............................#*4",
+                           "#......###################......#",
+                           "##....#########    ########....##",
+                           " #....##......######......#....#",
+                           " #....##..................#....#*4",
+                           " #....##......######......#....#",
+                           " #....###....##    ##....##....#",
+                           " #....# #....#      #....##....#*4",
+                           " #....# #....########....##....#",
+                           " #....# #....#............#....#*2",
+                           " #....# #....#..F.........#....#",
+                           " #....# #....#............#....#*2",
+                           " #....###....#######......#....##",
+                           " #....##......############......#",
+                           " #....##........................#*4",
+                           " #....##......############......#",
+                           " #....#########          ########",
+                           " #.S..#",
+                           " #....#*3",
+                           " ######",
+                       }));
+    b.finish(b.at('F'), 270.0f);
+    return b;
+}
+
+// A lift, a ramp down, and a jump over mines at the bottom.
+LevelBuilder level24() {
+    LevelBuilder b(24, rows({
+                           "################################",
+                           "#..............................#*3",
+                           "#...........>.......>.....F....#",
+                           "#..............................#*3",
+                           "##.......#######################",
+                           " #.......#*2",
+                           " #...^...#",
+                           " #.......#*13",
+                           " #...J...#",
+                           " #.......#*2",
+                           " #...^...#",
+                           "##.......##",
+                           "#.........#*31",
+                           "#....L....#",
+                           "#.........#*4",
+                           "##.......##",
+                           " #.......#*3",
+                           " #...^...#",
+                           " #.......#*3",
+                           " #...S...#",
+                           " #.......#*4",
+                           " #########",
+                       }));
+    const Spot lift = b.at('L');
+    const float height = 3.0f;
+    b.lift(lift, 0.0f, height);
+    b.deck(along(lift, 0.0f, 3.05f + 8.0f), 0.0f, 16.0f, 9.0f, height);
+    b.ramp(along(lift, 0.0f, 3.05f + 16.0f + 12.0f), 180.0f, 12.0f, 8.6f, height);
+    const Spot kicker = b.at('J');
+    b.jump(kicker, 0.0f, 7.2f, 3.2f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.8f, x));
+    b.finish(b.at('F'), 90.0f);
+    return b;
+}
+
+// The last test: a rising wall, a 2.6 m gap, mines, a barrier, a walled bridge, a squeeze
+// past bollards and the sweeping arms.
+LevelBuilder level25() {
+    LevelBuilder b(25, rows({
+                           " #######",
+                           " #.....#*3",
+                           " #..F..#",
+                           " #.....#*2",
+                           "##.....##########",
+                           "#...............#*3",
+                           "#...............##################",
+                           "#................................#*2",
+                           "#.....................o..........#",
+                           "#.......M...............<........#",
+                           "#.....................o..........#",
+                           "#................................#",
+                           "#...............###########......#",
+                           "#...............#         #......#*3",
+                           "#...............#         #..^...#",
+                           "#################         #......#",
+                           "                          #......#*20",
+                           "                          #..R...#",
+                           "                          #......#*2",
+                           " ##########################......#",
+                           " #.......x.......x...............#",
+                           " #...........................^...#",
+                           " #.........>.............B.......#",
+                           " #............x..................#",
+                           " #...............................#",
+                           " #.....###########################",
+                           " #.....#*3",
+                           " #..Q..#",
+                           " #.....#*4",
+                           " ###..##",
+                           "   #..#*6",
+                           " ###..##",
+                           " #.....#*4",
+                           " #..^..#",
+                           " #.....#*3",
+                           " #..S..#",
+                           " #.....#*4",
+                           " #######",
+                       }));
+    b.riser(b.at('Q'), 0.0f, 5.6f, {2.0f, 0.8f, 2.2f, 0.5f});
+    b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {2.5f, 1.0f, 2.5f, 0.0f});
+    const Spot foot = along(b.at('R'), 0.0f, 0.0f, 0.5f);
+    const float height = 1.5f;
+    const float width = 4.4f;
+    b.ramp(foot, 0.0f, 6.0f, width, height);
+    const Spot start = along(foot, 0.0f, 6.0f);
+    const Spot end = along(foot, 0.0f, 14.0f);
+    b.deck(along(start, 0.0f, 4.0f), 0.0f, 8.0f, width, height);
+    for (const float side : {-1.0f, 1.0f}) {
+        b.wall(along(start, 0.0f, 0.3f, side * 1.7f), along(end, 0.0f, -0.3f, side * 1.7f), height);
+    }
+    b.ramp(along(foot, 0.0f, 20.0f), 180.0f, 6.0f, width, height);
+    b.sweeper(b.at('M'), 4.5f, 9.0f);
+    b.finish(b.at('F'), 0.0f);
+    return b;
+}
+
+}  // namespace
+
+const std::vector<LevelDesign>& levelDesigns() {
+    static const std::vector<LevelDesign> designs = {
+        {"tutorial: brake, steer and camera markers on a straight road between soft rails",
+         level1},
+        {"walls fail the level: a straight run into a bay between parked cars", level2},
+        {"the first corner: a wide right-hand turn", level3},
+        {"cones: gates from alternate sides make the car weave", level4},
+        {"a ramp up onto a bridge and down again, then a left turn", level5},
+        {"a U-turn round the end of a wall into the lane beside", level6},
+        {"a container yard: containers are safe to brush, cones between them are not", level7},
+        {"bollards that blink when touched narrow the lane to 3.6 m", level8},
+        {"a field of mines to thread between", level9},
+        {"a jump over a row of mines", level10},
+        {"barrier arms across the road: wait for them to lift", level11},
+        {"a lift up to a roof deck where the slot is", level12},
+        {"a car park: along the aisles into the one free bay", level13},
+        {"mines at the corners of a zig-zag lane", level14},
+        {"walls that rise out of the road, then a barrier arm", level15},
+        {"narrow streets of 4.6 m with tight corners", level16},
+        {"a high bridge with walls along its edges", level17},
+        {"a lift, a long ramp down, then mines", level18},
+        {"two arms sweeping round a post: cross the plaza between them", level19},
+        {"a jump over mines with a short run-up, then a lane of cones", level20},
+        {"a parallel bay between parked cars", level21},
+        {"a long course: barrier, bollards, bridge, mines and a rising wall", level22},
+        {"a spiral of 4.6 m lanes into the middle", level23},
+        {"a lift, a ramp down and a jump over mines", level24},
+        {"everything at once, with a 2.6 m gap and a 3 m walled bridge", level25},
+    };
+    return designs;
+}
+
+}  // namespace velmoro::tools
