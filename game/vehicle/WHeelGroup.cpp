@@ -3,6 +3,7 @@
 
 #include "engine/core/world.h"
 #include "game/level/GameManager.h"
+#include "game/vehicle/level_outcome.h"
 
 namespace velmoro {
 
@@ -56,7 +57,7 @@ void WHeelGroup::awake() {
 }
 
 void WHeelGroup::update() {
-    if (world().activeSceneName() != "GamePlay") return;
+    if (world().activeSceneName() != kGamePlayScene) return;
     int wheelCount = 0;
     bool isAnyOnGround = false;
     forEachWheel([&](const WHeel& w) {

@@ -1,5 +1,5 @@
-// What the car's contact rules do to the level when it ends: the steps shared by the
-// collision, mine and finish rules.
+// What the car's rules do to the level and its objects: the steps the collision, mine,
+// finish and airborne rules share.
 #pragma once
 
 #include <string_view>
@@ -11,7 +11,7 @@ namespace velmoro {
 
 class GameManager;
 
-// The scene name in which the airborne rule runs.
+// The gameplay scene's name: the airborne rule runs only there.
 inline constexpr std::string_view kGamePlayScene = "GamePlay";
 
 // Set active itself: what the rules call "shown".
