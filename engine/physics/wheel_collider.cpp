@@ -55,8 +55,12 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
         rotation = transform().rotation();
         return;
     }
-    // From the chassis as it is now, so that the pose matches the car's transform.
+    // From the chassis as it is now, so that the pose matches the car's transform. Bullet's
+    // update also clears the wheel's ground contact, which only the next step should change.
+    btWheelInfo& wheel = body_->vehicle->getWheelInfo(index_);
+    const btWheelInfo::RaycastInfo contact = wheel.m_raycastInfo;
     body_->vehicle->updateWheelTransform(index_, false);
+    wheel.m_raycastInfo = contact;
     const btTransform& pose = body_->vehicle->getWheelTransformWS(index_);
     position = toEngine(pose.getOrigin());
     rotation = glm::normalize(toEngine(pose.getRotation()));

@@ -58,6 +58,7 @@ TEST_F(WheelColliderTest, CarRestsOnItsWheelsAtTheTargetPosition) {
         Quat rotation;
         w->getWorldPose(position, rotation);
         EXPECT_NEAR(position.y, 0.35f, 0.01f);
+        EXPECT_TRUE(w->isGrounded()) << "reading the pose leaves the ground contact alone";
     }
 }
 
