@@ -43,7 +43,7 @@ constexpr float kFinishHeight = 1.5f;
 constexpr int kMineEffectChild = 2;
 // Name parts that make a meshed object safe to touch, in the order the car tests them.
 constexpr std::array<std::string_view, 6> kSafeNames = {"ramp", "container", "Plane",
-                                                       "jump", "up",        "stand"};
+                                                        "jump", "up",        "stand"};
 constexpr std::array<std::string_view, 3> kMarkerNames = {"brake", "steer", "camera"};
 
 bool contains(std::string_view text, std::string_view part) {
@@ -147,9 +147,7 @@ std::optional<Box> boundsIn(const Collider& collider, const engine::Transform* f
 
 class LevelChecker {
   public:
-    LevelChecker(const SceneObject& root, int number) : number_(number) {
-        collect(root, objects_);
-    }
+    LevelChecker(const SceneObject& root, int number) : number_(number) { collect(root, objects_); }
 
     std::vector<std::string> run() {
         checkSpawn();
@@ -187,7 +185,8 @@ class LevelChecker {
             return;
         }
         const SceneObject& spawn = *spawns.front();
-        if (!isShownInLevel(spawn)) problem("{} is hidden: the level manager cannot find it", kSpawn);
+        if (!isShownInLevel(spawn))
+            problem("{} is hidden: the level manager cannot find it", kSpawn);
         const Box car{kCarMin, kCarMax};
         for (const SceneObject* o : objects_) {
             for (const bool isTrigger : {false, true}) {
@@ -212,7 +211,8 @@ class LevelChecker {
                 for (const Collider* c : collidersOf(*o, true)) {
                     hasTrigger = true;
                     const auto bounds = boundsIn(*c, nullptr);
-                    if (bounds && bounds->max.y - bounds->min.y >= kFinishHeight) isTallEnough = true;
+                    if (bounds && bounds->max.y - bounds->min.y >= kFinishHeight)
+                        isTallEnough = true;
                 }
             }
             const auto* filter = o->getComponent<engine::MeshFilter>();
@@ -265,7 +265,8 @@ class LevelChecker {
         const SceneObject* parent = found[0].front()->parent();
         for (std::size_t i = 0; i < kMarkerNames.size(); ++i) {
             const SceneObject& marker = *found[i].front();
-            if (marker.parent() != parent || marker.transform().siblingIndex() != static_cast<int>(i)) {
+            if (marker.parent() != parent ||
+                marker.transform().siblingIndex() != static_cast<int>(i)) {
                 problem("tutorial markers out of order: '{}' must be child {} of '{}'",
                         marker.path(), i, parent != nullptr ? parent->path() : "the level");
             }

@@ -18,7 +18,7 @@ using engine::Vec3;
 constexpr float kWallHeight = 0.9f;
 constexpr float kRailHeight = 0.7f;
 constexpr float kWallThickness = 0.4f;
-constexpr float kPostSize = 0.5f;
+constexpr float kPostSize = 0.42f;  // hardly wider than a wall: no narrower lane at a post
 constexpr float kBlockLength = 2.0f;  // m: walls are built of blocks about this long
 // The car is placed here and settles onto its wheels.
 constexpr float kSpawnHeight = 0.05f;
@@ -167,7 +167,8 @@ std::vector<std::pair<float, float>> openness(const Timing& t) {
                             [](float a, float b) { return std::abs(a - b) < 0.001f; }),
                 times.end());
     std::vector<std::pair<float, float>> keys;
-    for (const float time : times) keys.emplace_back(time, valueAt(std::fmod(time + phase, period)));
+    for (const float time : times)
+        keys.emplace_back(time, valueAt(std::fmod(time + phase, period)));
     return keys;
 }
 
@@ -185,8 +186,8 @@ std::uint32_t hashOf(int a, int b, int c) {
     return h;
 }
 
-const char* const kCarPaints[] = {"car_red", "car_blue", "car_silver", "car_yellow",
-                                  "car_green", "car_black"};
+const char* const kCarPaints[] = {"car_red",    "car_blue",  "car_silver",
+                                  "car_yellow", "car_green", "car_black"};
 const char* const kContainerPaints[] = {"container_red", "container_blue", "container_green",
                                         "container_orange"};
 
@@ -210,8 +211,8 @@ LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawn
                 spawn_ = {col, row};
                 ++spawns;
             }
-            const bool isKnown = std::string(" .#=coxpq^>v<").find(c) != std::string::npos ||
-                                 (c >= 'A' && c <= 'Z');
+            const bool isKnown =
+                std::string(" .#=coxpq^>v<").find(c) != std::string::npos || (c >= 'A' && c <= 'Z');
             if (!isKnown) {
                 throw std::invalid_argument(
                     fmt::format("level {}: unknown map character '{}' at column {}, row {}",
@@ -244,8 +245,8 @@ Spot LevelBuilder::at(char name) const {
         }
     }
     if (found.size() != 1) {
-        throw std::invalid_argument(fmt::format("level {}: the map needs one '{}', found {}",
-                                                number_, name, found.size()));
+        throw std::invalid_argument(
+            fmt::format("level {}: the map needs one '{}', found {}", number_, name, found.size()));
     }
     return found.front();
 }
@@ -352,10 +353,9 @@ void LevelBuilder::addRoad() {
             }
             const Spot a = spotOf(col, row);
             const Spot b = spotOf(lastCol, lastRow);
-            ground_.push_back(
-                Obj(nextName("road"), {(a.x + b.x) / 2, kRoadY, (a.z + b.z) / 2})
-                    .scale({b.x - a.x + 1.0f, 1.0f, a.z - b.z + 1.0f})
-                    .decal("Plane", "asphalt"));
+            ground_.push_back(Obj(nextName("road"), {(a.x + b.x) / 2, kRoadY, (a.z + b.z) / 2})
+                                  .scale({b.x - a.x + 1.0f, 1.0f, a.z - b.z + 1.0f})
+                                  .decal("Plane", "asphalt"));
         }
     }
 }
@@ -443,23 +443,23 @@ void LevelBuilder::addWallSpan(Spot a, Spot b, float baseY, bool isRail) {
         const int parity = (counts_[isRail ? "stand_rail" : "wall"] + 1) % 2;
         const std::string paint = isRail ? (parity == 0 ? "rail_yellow" : "rail_black")
                                          : (parity == 0 ? "wall_red" : "wall_white");
-        into.push_back(Obj(nextName(isRail ? "stand_rail" : "wall"),
-                           at3(centre, baseY + height / 2))
-                           .yaw(yaw)
-                           .scale({kWallThickness, height, blockLength})
-                           .mesh("RoundedBox", paint)
-                           .box());
+        into.push_back(
+            Obj(nextName(isRail ? "stand_rail" : "wall"), at3(centre, baseY + height / 2))
+                .yaw(yaw)
+                .scale({kWallThickness, height, blockLength})
+                .mesh("RoundedBox", paint)
+                .box());
     }
 }
 
 void LevelBuilder::addPost(Spot at, float baseY, bool isRail) {
     const float height = (isRail ? kRailHeight : kWallHeight) + 0.15f;
     Json& into = isRail ? rails_ : walls_;
-    into.push_back(Obj(nextName(isRail ? "stand_rail_post" : "wall_post"),
-                       at3(at, baseY + height / 2))
-                       .scale({kPostSize, height, kPostSize})
-                       .mesh("RoundedBox", isRail ? "rail_black" : "post_grey")
-                       .box());
+    into.push_back(
+        Obj(nextName(isRail ? "stand_rail_post" : "wall_post"), at3(at, baseY + height / 2))
+            .scale({kPostSize, height, kPostSize})
+            .mesh("RoundedBox", isRail ? "rail_black" : "post_grey")
+            .box());
 }
 
 void LevelBuilder::wall(Spot a, Spot b, float baseY) {
@@ -473,11 +473,11 @@ void LevelBuilder::addStartBox() {
     const float w = 2.8f;
     const float l = 5.4f;
     for (const float side : {-1.0f, 1.0f}) {
-        decor_.push_back(Obj(nextName("start_line"), at3(along(s, spawnYaw_, 0.0f, side * w / 2),
-                                                         kLineY))
-                             .yaw(spawnYaw_)
-                             .scale({0.12f, 1.0f, l})
-                             .decal("Plane", "line_white"));
+        decor_.push_back(
+            Obj(nextName("start_line"), at3(along(s, spawnYaw_, 0.0f, side * w / 2), kLineY))
+                .yaw(spawnYaw_)
+                .scale({0.12f, 1.0f, l})
+                .decal("Plane", "line_white"));
         decor_.push_back(Obj(nextName("start_line"), at3(along(s, spawnYaw_, side * l / 2), kLineY))
                              .yaw(spawnYaw_)
                              .scale({w + 0.12f, 1.0f, 0.12f})
@@ -493,7 +493,8 @@ void LevelBuilder::addArrow(Spot at, float yaw) {
 }
 
 void LevelBuilder::addParkedCar(Spot at, float yaw) {
-    const std::uint32_t h = hashOf(number_, static_cast<int>(at.x * 10), static_cast<int>(at.z * 10));
+    const std::uint32_t h =
+        hashOf(number_, static_cast<int>(at.x * 10), static_cast<int>(at.z * 10));
     const std::string paint = kCarPaints[h % std::size(kCarPaints)];
     const float turn = (h / 7) % 2 == 0 ? 0.0f : 180.0f;  // parked either way round
     Obj car(nextName("parked_car"), at3(at, 0.0f));
@@ -518,11 +519,12 @@ void LevelBuilder::addParkedCar(Spot at, float yaw) {
 }
 
 void LevelBuilder::cone(Spot at, float baseY) {
-    props_.push_back(Obj(nextName("cone"), at3(at, baseY + kConeHeight / 2))
-                         .mesh(kMeshes + kConeMesh, "cone_orange")
-                         .box({0.4f, kConeHeight, 0.4f})
-                         .child(Obj("cone_band", {0.0f, 0.0f, 0.0f})
-                                    .mesh(kMeshes + kConeBandMesh, "cone_band")));
+    props_.push_back(
+        Obj(nextName("cone"), at3(at, baseY + kConeHeight / 2))
+            .mesh(kMeshes + kConeMesh, "cone_orange")
+            .box({0.4f, kConeHeight, 0.4f})
+            .child(
+                Obj("cone_band", {0.0f, 0.0f, 0.0f}).mesh(kMeshes + kConeBandMesh, "cone_band")));
 }
 
 void LevelBuilder::addBollard(Spot at) {
@@ -625,8 +627,8 @@ void LevelBuilder::deck(Spot centre, float yaw, float length, float width, float
                          .box());
     for (const float side : {-1.0f, 1.0f}) {
         decor_.push_back(
-            Obj(nextName("deck_edge"), at3(along(centre, yaw, 0.0f, side * (width / 2 - 0.2f)),
-                                           height + 0.006f))
+            Obj(nextName("deck_edge"),
+                at3(along(centre, yaw, 0.0f, side * (width / 2 - 0.2f)), height + 0.006f))
                 .yaw(yaw)
                 .scale({0.16f, 1.0f, length - 0.2f})
                 .decal("Plane", "line_yellow"));
@@ -636,7 +638,7 @@ void LevelBuilder::deck(Spot centre, float yaw, float length, float width, float
 void LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
     const float kickLength = 3.2f;
     const float landingLength = 5.0f;
-    const float height = 0.9f;
+    const float height = 1.1f;
     props_.push_back(Obj(nextName("jump"), at3(along(foot, yaw, kickLength / 2), height / 2))
                          .yaw(yaw)
                          .scale({width, height, kickLength})
@@ -746,7 +748,10 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
     lift.yaw(yaw)
         .component(animator)
         .trigger({2.2f, 1.6f, 1.6f}, {0.0f, 1.0f, 1.9f})
-        .child(Obj("lift_Plane", {0.0f, 0.0f, 0.0f}).scale({3.4f, 0.2f, 6.0f}).mesh("Cube", "lift").box())
+        .child(Obj("lift_Plane", {0.0f, 0.0f, 0.0f})
+                   .scale({3.4f, 0.2f, 6.0f})
+                   .mesh("Cube", "lift")
+                   .box())
         .child(Obj("lift_stripe", {0.0f, 0.101f, -2.8f})
                    .scale({3.3f, 1.0f, 0.3f})
                    .decal("Plane", "line_yellow"));
@@ -759,12 +764,12 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
     moving_.push_back(lift);
     for (const float side : {-1.0f, 1.0f}) {
         for (const float end : {-1.0f, 1.0f}) {
-            decor_.push_back(Obj(nextName("lift_tower"),
-                                 at3(along(centre, yaw, end * 3.15f, side * 1.95f),
-                                     (height + 1.4f) / 2))
-                                 .yaw(yaw)
-                                 .scale({0.25f, height + 1.4f, 0.25f})
-                                 .mesh("Cube", "rail_black"));
+            decor_.push_back(
+                Obj(nextName("lift_tower"),
+                    at3(along(centre, yaw, end * 3.15f, side * 1.95f), (height + 1.4f) / 2))
+                    .yaw(yaw)
+                    .scale({0.25f, height + 1.4f, 0.25f})
+                    .mesh("Cube", "rail_black"));
         }
     }
 }
@@ -790,15 +795,17 @@ void LevelBuilder::addTrees() {
             const Spot s{x + static_cast<float>(h % 7) * 0.4f - 1.2f,
                          z + static_cast<float>((h / 7) % 7) * 0.4f - 1.2f};
             float nearest = 1e9f;
-            for (const Spot& c : course) nearest = std::min(nearest, std::hypot(c.x - s.x, c.z - s.z));
+            for (const Spot& c : course)
+                nearest = std::min(nearest, std::hypot(c.x - s.x, c.z - s.z));
             if (nearest < 4.0f || nearest > 14.0f) continue;
             const float size = 0.8f + static_cast<float>((h / 49) % 5) * 0.12f;
             const Obj trunk = Obj("tree_trunk", {0.0f, 0.9f * size, 0.0f})
                                   .scale({0.3f * size, 1.8f * size, 0.3f * size})
                                   .mesh("Cylinder", "tree_trunk");
-            const Obj crown = Obj("tree_crown", {0.0f, 2.9f * size, 0.0f})
-                                  .scale({2.4f * size, 2.8f * size, 2.4f * size})
-                                  .mesh("Sphere", (h / 245) % 2 == 0 ? "tree_leaves" : "tree_leaves_dark");
+            const Obj crown =
+                Obj("tree_crown", {0.0f, 2.9f * size, 0.0f})
+                    .scale({2.4f * size, 2.8f * size, 2.4f * size})
+                    .mesh("Sphere", (h / 245) % 2 == 0 ? "tree_leaves" : "tree_leaves_dark");
             trees.push_back(Obj(nextName("tree"), at3(s, 0.0f)).child(trunk).child(crown));
         }
     }
@@ -810,8 +817,8 @@ std::string LevelBuilder::text() const {
     Json children = Json::array();
     children.push_back(Obj("Spawn_Point", at3(s, kSpawnHeight)).yaw(spawnYaw_));
     const std::pair<const char*, const Json*> groups[] = {
-        {"Ground", &ground_}, {"Walls", &walls_},     {"Rails", &rails_},
-        {"Props", &props_},   {"Hazards", &hazards_}, {"Moving", &moving_},
+        {"Ground", &ground_}, {"Walls", &walls_},       {"Rails", &rails_},
+        {"Props", &props_},   {"Hazards", &hazards_},   {"Moving", &moving_},
         {"Finish", &finish_}, {"Tutorial", &tutorial_}, {"Decor", &decor_}};
     for (const auto& [name, list] : groups) {
         if (!list->empty()) children.push_back(group(name, *list));

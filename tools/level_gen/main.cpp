@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
         std::cout << meshFile.string() << '\n';
         const auto& designs = levelDesigns();
         for (std::size_t i = 0; i < designs.size(); ++i) {
-            const auto file =
-                content / "templates" / "levels" / fmt::format("level{}.json", i + 1);
+            const auto file = content / "templates" / "levels" / fmt::format("level{}.json", i + 1);
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             out << designs[i].build().text();
             if (!out) throw std::runtime_error("cannot write " + file.string());

@@ -76,8 +76,7 @@ Shape finishSlot() {
     const Vec3 up = engine::kVec3Up;
     s.quad({0, 0, tip}, {0, 0, tip - thick}, {-arm, 0, tip - arm - thick}, {-arm, 0, tip - arm},
            up);
-    s.quad({0, 0, tip}, {arm, 0, tip - arm}, {arm, 0, tip - arm - thick}, {0, 0, tip - thick},
-           up);
+    s.quad({0, 0, tip}, {arm, 0, tip - arm}, {arm, 0, tip - arm - thick}, {0, 0, tip - thick}, up);
     return s;
 }
 
@@ -121,8 +120,8 @@ void frustumSide(Shape& s, float r0, float y0, float r1, float y1, int segments)
     const float slope = (r0 - r1) / (y1 - y0);
     const auto first = static_cast<std::uint32_t>(s.positions.size());
     for (int i = 0; i <= segments; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
-                        static_cast<float>(segments);
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         const Vec3 around{std::sin(a), 0.0f, std::cos(a)};
         const Vec3 normal = around + Vec3(0, slope, 0);
         s.vertex(around * r0 + Vec3(0, y0, 0), normal);
@@ -156,8 +155,8 @@ Shape trafficCone() {
     const float r = kConeTopRadius;
     s.quad({-r, top, -r}, {r, top, -r}, {r, top, r}, {-r, top, r}, engine::kVec3Up);
     const float f = 0.23f;
-    const Vec3 footCorners[4] = {{-f, kConeFoot, -f}, {f, kConeFoot, -f}, {f, kConeFoot, f},
-                                 {-f, kConeFoot, f}};
+    const Vec3 footCorners[4] = {
+        {-f, kConeFoot, -f}, {f, kConeFoot, -f}, {f, kConeFoot, f}, {-f, kConeFoot, f}};
     s.quad(footCorners[0], footCorners[1], footCorners[2], footCorners[3], engine::kVec3Up);
     for (int i = 0; i < 4; ++i) {
         const Vec3& a = footCorners[i];
@@ -204,8 +203,8 @@ int addVec3Accessor(tinygltf::Model& model, const std::vector<Vec3>& values, boo
     std::vector<float> flat;
     for (const Vec3& v : values) flat.insert(flat.end(), {v.x, v.y, v.z});
     tinygltf::Accessor accessor;
-    accessor.bufferView = addView(model, flat.data(), flat.size() * sizeof(float),
-                                  TINYGLTF_TARGET_ARRAY_BUFFER);
+    accessor.bufferView =
+        addView(model, flat.data(), flat.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
     accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
     accessor.type = TINYGLTF_TYPE_VEC3;
     accessor.count = values.size();
