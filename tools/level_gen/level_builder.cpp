@@ -18,7 +18,7 @@ using engine::Vec3;
 constexpr float kWallHeight = 0.9f;
 constexpr float kRailHeight = 0.7f;
 constexpr float kWallThickness = 0.4f;
-constexpr float kPostSize = 0.42f;  // hardly wider than a wall: no narrower lane at a post
+constexpr float kPostSize = 0.42f;    // hardly wider than a wall: no narrower lane at a post
 constexpr float kBlockLength = 2.0f;  // m: walls are built of blocks about this long
 // The car is placed here and settles onto its wheels.
 constexpr float kSpawnHeight = 0.05f;
