@@ -45,13 +45,12 @@ class TinyLevel {
         slot->addComponent<engine::MeshRenderer>();
         if (hasTutorial) {
             markers = &add("Tutorial", {0.0f, 0.0f, 0.0f});
-            for (const char* name : {"brake_marker", "steer_marker", "camera_marker"}) {
-                SceneObject& marker = add(
-                    name,
-                    {0.0f, 0.0f, 5.0f * static_cast<float>(markers->transform().childCount() + 1)},
-                    markers);
+            const char* const names[] = {"brake_marker", "steer_marker", "camera_marker"};
+            for (int i = 0; i < 3; ++i) {
+                SceneObject& marker =
+                    add(names[i], {0.0f, 0.0f, 5.0f * static_cast<float>(i + 1)}, markers);
                 trigger(marker, {8.0f, 2.2f, 1.0f});
-                marker.setActive(markers->transform().childCount() == 1);
+                marker.setActive(i == 0);  // the brake marker shows the others in turn
             }
         }
     }

@@ -222,12 +222,10 @@ TEST_P(LevelDrive, TheAutopilotReachesTheFinish) {
             const Waypoint& b = route.points[i + 1];
             sum += std::hypot(b.x - a.x, b.z - a.z);
         }
-        float wanted = w.speed;
-        if (route.points.back().wait != Wait::None || next + 1 < route.points.size() ||
-            w.wait != Wait::None) {
-            wanted = std::min(wanted, std::sqrt(2.0f * kStopDecel * std::max(stopIn - 0.3f, 0.0f)));
-        }
-        if (isWaiting) wanted = 0.0f;
+        const float wanted =
+            isWaiting
+                ? 0.0f
+                : std::min(w.speed, std::sqrt(2.0f * kStopDecel * std::max(stopIn - 0.3f, 0.0f)));
         if (wanted < 0.3f || speed > wanted + 0.8f) {
             input->holdAxis("Vertical", 0.0f);
             brake(true);

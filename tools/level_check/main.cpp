@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         std::cout << fmt::format("{} levels; the game needs at least {}\n", report.levelCount,
                                  kMinimumLevels);
     }
-    std::cout << fmt::format("{} levels checked, {} problems\n", report.levelCount,
-                             report.problems.size());
+    const std::size_t count = report.problems.size();
+    std::cout << fmt::format("{} levels checked, {} problem{}\n", report.levelCount, count,
+                             count == 1 ? "" : "s");
     return report.problems.empty() && report.levelCount >= kMinimumLevels ? 0 : 1;
 }

@@ -21,7 +21,7 @@ void write(const Json& object, int depth, std::string& out) {
         return;
     }
     line.pop_back();  // the closing brace: the children follow
-    out += indent + line + (own.empty() ? "" : ", ") + "\"children\": [\n";
+    out += indent + line + (own.empty() ? "" : ",") + "\"children\":[\n";
     for (std::size_t i = 0; i < children->size(); ++i) {
         write((*children)[i], depth + 1, out);
         out += i + 1 < children->size() ? ",\n" : "\n";

@@ -100,7 +100,6 @@ class LevelBuilder {
     void addWallRuns(char wallChar);
     void addWallSpan(Spot a, Spot b, float baseY, bool isRail);
     void addPost(Spot at, float baseY, bool isRail);
-    void addEdgeLines();
     void addRoad();
     void addGround();
     void addTrees();
