@@ -11,45 +11,21 @@
 #include <fmt/format.h>
 
 #include "app/prefs_command.h"
-#include "engine/audio/audio_components.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/component_registry.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
-#include "engine/input/input_actions.h"
-#include "engine/input/input_system.h"
-#include "engine/mesh/mesh_filter.h"
-#include "engine/mesh/mesh_library.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/render/gl_render_backend.h"
-#include "engine/render/material_library.h"
 #include "engine/render/null_render_backend.h"
-#include "engine/render/render_actions.h"
-#include "engine/render/render_components.h"
-#include "engine/render/render_system.h"
 #include "engine/render/window.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/script/script_runner.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/font_library.h"
 #include "engine/ui/gl_painter.h"
 #include "engine/ui/null_painter.h"
-#include "engine/ui/ui_actions.h"
-#include "engine/ui/ui_components.h"
-#include "engine/ui/ui_system.h"
-#include "game/ads/ads_components.h"
-#include "game/cameras/cameras_components.h"
 #include "game/level/GameManager.h"
-#include "game/level/level_components.h"
 #include "game/menu/MainMenu.h"
-#include "game/menu/menu_components.h"
-#include "game/vehicle/vehicle_components.h"
-#include "platform/platform_actions.h"
-#include "platform/simulated_platform.h"
+#include "game/world/game_world.h"
 
 namespace velmoro {
 namespace {
@@ -126,21 +102,10 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
     engine::ComponentRegistry registry;
-    engine::registerMeshComponents(registry);
-    engine::registerRenderComponents(registry);
-    engine::registerPhysicsComponents(registry);
-    engine::registerAudioComponents(registry);
-    engine::registerUiComponents(registry);
-    registerAdsComponents(registry);
-    registerLevelComponents(registry);
-    registerMenuComponents(registry);
-    registerVehicleComponents(registry);
-    registerCamerasComponents(registry);
-    world.addSubsystem(std::make_unique<engine::MeshLibrary>(options.contentDir));
-    world.addSubsystem(std::make_unique<engine::MaterialLibrary>(options.contentDir));
+    registerGameComponents(registry);
 
-    // The subsystems' order is the order of each frame's phases: the 3D picture is drawn before
-    // the widgets and the phone's overlays; the script feeds the input before anything reads it.
+    GameWorldParts parts;
+    parts.contentDir = options.contentDir;
     if (!options.isHeadless) {
         try {
             engine::WindowOptions w;
@@ -152,18 +117,19 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             return engine::kExitUsage;
         }
     }
-    std::unique_ptr<engine::RenderBackend> picture;
     try {
         if (window) {
-            picture = std::make_unique<engine::GlRenderBackend>(*window);
+            parts.picture = std::make_unique<engine::GlRenderBackend>(*window);
+            parts.painter = std::make_unique<engine::GlPainter>();
         } else {
-            picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+            parts.picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+            parts.painter = std::make_unique<engine::NullPainter>();
         }
-    } catch (const engine::WindowError& e) {
+    } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
     }
-    engine::RenderSystem& render = world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(picture)));
+    parts.screenSize = window ? window->drawableSize() : kHeadlessScreen;
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
@@ -179,60 +145,36 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     if (options.car) MainMenu::_current_vehicle = *options.car;
     GameManager::isDesktopMode = !options.isDeviceControls;
 
-    // The script runs first in the input phase, so that what it feeds the input reaches the
-    // components in the same frame.
     engine::ScriptRunner* script = nullptr;
     if (options.script) {
         try {
             auto runner = std::make_unique<engine::ScriptRunner>(engine::readScriptFile(*options.script),
                                                                  *options.script);
-            engine::addCoreActions(*runner);
-            engine::addInputActions(*runner);
-            engine::addUiActions(*runner);
-            engine::addRenderActions(*runner);
-            platform::addPlatformActions(*runner);
+            addGameScriptActions(*runner);
             runner->validate();
-            script = &world.addSubsystem(std::move(runner));
+            script = runner.get();
+            parts.script = std::move(runner);
         } catch (const engine::ScriptError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
     }
-    engine::InputSystem& input = world.addSubsystem(std::make_unique<engine::InputSystem>());
-    input.setScreenSize(window ? window->drawableSize() : kHeadlessScreen);
-    // Widgets take the touches the input has gathered, in the same input phase.
-    world.addSubsystem(std::make_unique<engine::EventSystem>());
-    try {
-        std::unique_ptr<engine::Painter2D> painter;
-        if (window) {
-            painter = std::make_unique<engine::GlPainter>();
-        } else {
-            painter = std::make_unique<engine::NullPainter>();
-        }
-        world.addSubsystem(
-            std::make_unique<engine::UiSystem>(std::move(painter), options.contentDir / "sprites"));
-    } catch (const std::runtime_error& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+
+    if (!options.ads.empty()) parts.services.ads = platform::parseAdsOption(options.ads);
+    if (options.installedApps) {
+        parts.services.installedApps = platform::parseInstalledApps(*options.installedApps);
     }
+    parts.services.analyticsFile = dataDir / "analytics.jsonl";
+    parts.services.canOpenUrls = !options.isHeadless;
 
-    // The phone's services answer after the script and the input, and draw over the widgets.
-    platform::SimulatorConfig services;
-    if (!options.ads.empty()) services.ads = platform::parseAdsOption(options.ads);
-    if (options.installedApps) services.installedApps = platform::parseInstalledApps(*options.installedApps);
-    services.analyticsFile = dataDir / "analytics.jsonl";
-    services.canOpenUrls = !options.isHeadless;
-    world.addSubsystem(platform::makeSimulatedPlatform(services, world));
-
-    world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
-
-    std::unique_ptr<engine::OpenAlOutput> sound;
     if (!options.isHeadless) {
         std::string whyNot;
-        sound = engine::OpenAlOutput::openDevice(whyNot);
-        if (!sound) log.info("no sound device (" + whyNot + "); playing silent");
+        parts.sound = engine::OpenAlOutput::openDevice(whyNot);
+        if (!parts.sound) log.info("no sound device (" + whyNot + "); playing silent");
     }
-    world.addSubsystem(std::make_unique<engine::AudioSystem>(options.contentDir, std::move(sound)));
+    const GameSubsystems added = addGameSubsystems(world, std::move(parts));
+    engine::RenderSystem& render = *added.render;
+    engine::InputSystem& input = *added.input;
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {

@@ -3,11 +3,7 @@
 // the engine and of the game's folders, with helpers to step frames, advance time and run a
 // script text as the app's --script does.
 //
-// Link: velmoro_level velmoro_vehicle velmoro_cameras velmoro_ads velmoro_menu velmoro_scene
-// velmoro_script velmoro_render velmoro_ui velmoro_physics velmoro_audio velmoro_mesh
-// velmoro_input velmoro_platform velmoro_prefs. A game folder whose classes are not listed
-// here registers them on `registry` in its own fixture's constructor (the content library
-// reads the registry only when a scene or template is loaded).
+// Link: velmoro_game velmoro_prefs.
 //
 // Every class-wide field the game keeps is set back to its value at the launch of the app,
 // so that one test's level does not leak into the next.
@@ -19,40 +15,17 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/audio/audio_components.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/input/input_actions.h"
-#include "engine/input/input_system.h"
-#include "engine/mesh/mesh_filter.h"
-#include "engine/mesh/mesh_library.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/physics_system.h"
 #include "engine/prefs/memory_store.h"
-#include "engine/render/material_library.h"
 #include "engine/render/null_render_backend.h"
-#include "engine/render/render_actions.h"
-#include "engine/render/render_components.h"
-#include "engine/render/render_system.h"
 #include "engine/scene/content_library.h"
 #include "engine/script/script.h"
 #include "engine/script/script_runner.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/null_painter.h"
-#include "engine/ui/ui_actions.h"
-#include "engine/ui/ui_components.h"
-#include "engine/ui/ui_system.h"
 #include "game/ads/_ads_manager.h"
-#include "game/ads/ads_components.h"
-#include "game/cameras/cameras_components.h"
 #include "game/level/GameManager.h"
-#include "game/level/level_components.h"
 #include "game/menu/MainMenu.h"
-#include "game/menu/menu_components.h"
-#include "game/vehicle/vehicle_components.h"
-#include "platform/platform_actions.h"
-#include "platform/simulated_platform.h"
+#include "game/world/game_world.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace velmoro::testing {
@@ -105,16 +78,7 @@ class GameWorldFixture {
     explicit GameWorldFixture(platform::SimulatorConfig config = {})
         : contentDir(VELMORO_TEST_CONTENT_DIR), content(contentDir, registry) {
         resetGameStatics();
-        engine::registerMeshComponents(registry);
-        engine::registerRenderComponents(registry);
-        engine::registerPhysicsComponents(registry);
-        engine::registerAudioComponents(registry);
-        engine::registerUiComponents(registry);
-        registerAdsComponents(registry);
-        registerMenuComponents(registry);
-        registerLevelComponents(registry);
-        registerVehicleComponents(registry);
-        registerCamerasComponents(registry);
+        registerGameComponents(registry);
 
         world.setPrefs(&prefs);
         world.log().setEchoToStderr(false);
@@ -122,21 +86,24 @@ class GameWorldFixture {
         world.random().seed(1);
         world.setSceneSource(&content);
 
-        world.addSubsystem(std::make_unique<engine::MeshLibrary>(contentDir));
-        world.addSubsystem(std::make_unique<engine::MaterialLibrary>(contentDir));
-        render = &world.addSubsystem(std::make_unique<engine::RenderSystem>(
-            std::make_unique<engine::NullRenderBackend>(kScreen)));
-        script = &world.addSubsystem(std::make_unique<ScriptSlot>());
-        input = &world.addSubsystem(std::make_unique<engine::InputSystem>());
-        input->setScreenSize(kScreen);
-        events = &world.addSubsystem(std::make_unique<engine::EventSystem>());
-        ui = &world.addSubsystem(std::make_unique<engine::UiSystem>(
-            std::make_unique<engine::NullPainter>(), contentDir / "sprites"));
-        config.analyticsFile = scratch.path / "analytics.jsonl";
-        services = &world.addSubsystem(platform::makeSimulatedPlatform(config, world));
+        GameWorldParts parts;
+        parts.contentDir = contentDir;
+        parts.picture = std::make_unique<engine::NullRenderBackend>(kScreen);
+        parts.painter = std::make_unique<engine::NullPainter>();
+        parts.script = std::make_unique<ScriptSlot>();
+        parts.screenSize = kScreen;
+        parts.services = std::move(config);
+        parts.services.analyticsFile = scratch.path / "analytics.jsonl";
+        const GameSubsystems added = addGameSubsystems(world, std::move(parts));
+        render = added.render;
+        script = static_cast<ScriptSlot*>(added.script);
+        input = added.input;
+        events = added.events;
+        ui = added.ui;
+        services = added.services;
         device = services->simulator();
-        physics = &world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
-        audio = &world.addSubsystem(std::make_unique<engine::AudioSystem>(contentDir));
+        physics = added.physics;
+        audio = added.audio;
     }
     ~GameWorldFixture() { resetGameStatics(); }
     GameWorldFixture(const GameWorldFixture&) = delete;
@@ -160,11 +127,7 @@ class GameWorldFixture {
         try {
             auto runner = std::make_unique<engine::ScriptRunner>(
                 engine::parseScript(text, "test script"), "test script");
-            engine::addCoreActions(*runner);
-            engine::addInputActions(*runner);
-            engine::addUiActions(*runner);
-            engine::addRenderActions(*runner);
-            platform::addPlatformActions(*runner);
+            addGameScriptActions(*runner);
             runner->validate();
             script->set(std::move(runner));
         } catch (const engine::ScriptError& e) {
