@@ -122,7 +122,8 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             parts.picture = std::make_unique<engine::GlRenderBackend>(*window);
             parts.painter = std::make_unique<engine::GlPainter>();
         } else {
-            parts.picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen);
+            parts.picture = std::make_unique<engine::NullRenderBackend>(
+                kHeadlessScreen, engine::NullRenderBackend::Frames::Skipped);
             parts.painter = std::make_unique<engine::NullPainter>();
         }
     } catch (const std::runtime_error& e) {

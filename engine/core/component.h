@@ -75,9 +75,11 @@ class Component {
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The defaults note that the class has no callback of its own for that phase, so that the
+    // world leaves the component out of it from then on; an override never calls them.
+    virtual void fixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
+    virtual void update() { idlePhases_ |= kIdleUpdate; }
+    virtual void lateUpdate() { idlePhases_ |= kIdleLateUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -90,8 +92,13 @@ class Component {
     friend class SceneObject;
     friend class ContactDispatch;
 
+    static constexpr unsigned kIdleFixedUpdate = 1;
+    static constexpr unsigned kIdleUpdate = 2;
+    static constexpr unsigned kIdleLateUpdate = 4;
+
     SceneObject* object_ = nullptr;
     const ClassInfo* classInfo_ = nullptr;
+    unsigned idlePhases_ = 0;  // phases whose callback this component turned out not to have
     Lifetime lifetime_;
     std::uint64_t sequence_ = 0;  // creation order: the order of every dispatch
     bool enabled_ = true;

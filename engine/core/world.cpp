@@ -40,6 +40,7 @@ World::~World() {
         for (auto& c : object->components_) scheduler_.forget(*c);
     }
     live_.clear();
+    ++liveVersion_;
     objects_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
 }
@@ -70,6 +71,7 @@ void World::attachComponent(SceneObject& object, Component& component) {
     component.sequence_ = nextSequence_++;
     component.isLive_ = true;
     live_.push_back(&component);
+    ++liveVersion_;
     if (component.enabled_ && object.activeInTree()) componentBecameActive(component);
 }
 
@@ -250,6 +252,7 @@ void World::commitStaged(const std::vector<SceneObject*>& roots) {
                 c->isLive_ = true;
                 live_.push_back(c.get());
             }
+            ++liveVersion_;
             order.push_back(object);
         }
         if (root->transform_.parent_ == nullptr) roots_.push_back(root);
@@ -334,6 +337,7 @@ void World::destroyNow(SceneObject& object, bool callBack) {
 void World::compactLive() {
     if (!isLiveDirty_) return;
     std::erase_if(live_, [](const Component* c) { return !c->isLive_; });
+    ++liveVersion_;
     isLiveDirty_ = false;
 }
 
@@ -510,6 +514,28 @@ void World::runPendingStarts() {
     }
 }
 
+std::vector<Component*> World::componentsIn(PhaseList& list) {
+    if (list.liveVersion != liveVersion_ || list.idleVersion != idleVersion_) {
+        list.components.clear();
+        for (Component* c : live_) {
+            if ((c->idlePhases_ & list.idleBit) == 0) list.components.push_back(c);
+        }
+        list.liveVersion = liveVersion_;
+        list.idleVersion = idleVersion_;
+    }
+    return list.components;
+}
+
+template <class Call>
+void World::runPhase(PhaseList& list, Call call) {
+    for (Component* c : componentsIn(list)) {
+        if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
+            call(*c);
+            if ((c->idlePhases_ & list.idleBit) != 0) ++idleVersion_;
+        }
+    }
+}
+
 void World::physicsSteps() {
     time_.fixedAccumulator_ += time_.deltaTime_;
     constexpr double kEpsilon = 1e-9;
@@ -523,13 +549,7 @@ void World::physicsSteps() {
         runPendingStarts();
         time_.fixedTime_ += Time::kFixedDeltaTime;
         time_.isInPhysicsStep_ = true;
-        const std::size_t count = live_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = live_[i];
-            if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
-                c->fixedUpdate();
-            }
-        }
+        runPhase(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
         for (auto& s : subsystems_) s->physicsStep(*this, Time::kFixedDeltaTime);
         time_.isInPhysicsStep_ = false;
     }
@@ -548,21 +568,9 @@ void World::frame(float unscaledDt) {
     for (auto& s : subsystems_) s->input(*this);
 
     runPendingStarts();
-    std::size_t count = live_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
-        if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
-            c->update();
-        }
-    }
+    runPhase(updaters_, [](Component& c) { c.update(); });
     scheduler_.run();
-    count = live_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
-        if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
-            c->lateUpdate();
-        }
-    }
+    runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
     for (auto& s : subsystems_) s->render(*this);
     endOfFrame();
     for (auto& s : subsystems_) s->endOfFrame(*this);

@@ -107,17 +107,17 @@ class World {
     template <class T>
     std::vector<T*> findComponents() const {
         std::vector<T*> found;
-        for (Component* c : live_) {
+        for (Component* c : componentsOfType<T>()) {
             if (c->isDestroyPending_ || !c->object().activeInTree()) continue;
-            if (auto* typed = dynamic_cast<T*>(c)) found.push_back(typed);
+            found.push_back(static_cast<T*>(c));
         }
         return found;
     }
     template <class T>
     T* findComponent() const {
-        for (Component* c : live_) {
+        for (Component* c : componentsOfType<T>()) {
             if (c->isDestroyPending_ || !c->object().activeInTree()) continue;
-            if (auto* typed = dynamic_cast<T*>(c)) return typed;
+            return static_cast<T*>(c);
         }
         return nullptr;
     }
@@ -194,6 +194,43 @@ class World {
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, any space
     std::vector<SceneObject*> roots_;                    // running-scene roots, in order
     std::vector<Component*> live_;                       // dispatch list, creation order
+    // The live components of each type asked for, in creation order, rebuilt when the dispatch
+    // list has changed since: finding by type is a per-frame query of the renderer and others.
+    struct TypedComponents {
+        std::uint64_t liveVersion = 0;
+        std::vector<Component*> components;
+    };
+    mutable std::unordered_map<std::type_index, TypedComponents> typed_;
+    std::uint64_t liveVersion_ = 1;
+    // The live components of a phase's loop, in creation order: all but those that turned
+    // out to have no callback of their own for it.
+    struct PhaseList {
+        unsigned idleBit = 0;
+        std::uint64_t liveVersion = 0;
+        std::uint64_t idleVersion = 0;
+        std::vector<Component*> components;
+    };
+    PhaseList fixedUpdaters_{Component::kIdleFixedUpdate, 0, 0, {}};
+    PhaseList updaters_{Component::kIdleUpdate, 0, 0, {}};
+    PhaseList lateUpdaters_{Component::kIdleLateUpdate, 0, 0, {}};
+    std::uint64_t idleVersion_ = 1;
+    // A copy: what a callback adds or drops meanwhile counts from the next loop.
+    std::vector<Component*> componentsIn(PhaseList& list);
+    // Calls one phase's callback on every started, active and enabled component of its list.
+    template <class Call>
+    void runPhase(PhaseList& list, Call call);
+    template <class T>
+    const std::vector<Component*>& componentsOfType() const {
+        TypedComponents& entry = typed_[std::type_index(typeid(T))];
+        if (entry.liveVersion != liveVersion_) {
+            entry.components.clear();
+            for (Component* c : live_) {
+                if (dynamic_cast<T*>(c) != nullptr) entry.components.push_back(c);
+            }
+            entry.liveVersion = liveVersion_;
+        }
+        return entry.components;
+    }
     std::vector<Component*> startQueue_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

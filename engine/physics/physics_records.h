@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -64,13 +66,13 @@ class PoseWatch {
 struct BodyRecord;
 struct ColliderRecord;
 
-// The same for many objects at once, side by side in one list so that checking them all in
-// every step stays cheap.
+// The same for many objects at once. Objects that share ancestors (the walls under one level)
+// share their poses: each transform is checked once per step, parents before children.
 class PoseWatchList {
   public:
     bool isStale = true;  // must be built again from the records
 
-    void clear() { entries_.clear(); }
+    void clear();
     void add(ColliderRecord& owner, const Transform& transform);
     // Calls moved(owner) for every owner whose object (or an ancestor) moved, and watches it
     // from its new pose on.
@@ -78,11 +80,17 @@ class PoseWatchList {
     void forEachMoved(F&& moved);
 
   private:
-    struct Entry {
+    struct Node {
         SeenPose pose;
-        ColliderRecord* owner;
+        std::size_t parent;  // kNoParent for a root
     };
-    std::vector<Entry> entries_;
+    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+    std::size_t nodeOf(const Transform& transform);
+
+    std::vector<Node> nodes_;  // every parent before its children
+    std::unordered_map<const Transform*, std::size_t> nodeIndex_;
+    std::vector<std::pair<ColliderRecord*, std::size_t>> owners_;
+    std::vector<std::uint8_t> hasMoved_;
 };
 
 struct ColliderRecord {
@@ -155,25 +163,24 @@ PhysicsSystem* physicsOf(const Component& component);
 
 template <class F>
 void PoseWatchList::forEachMoved(F&& moved) {
-    std::size_t i = 0;
-    while (i < entries_.size()) {
-        ColliderRecord& owner = *entries_[i].owner;
-        std::size_t end = i;
-        bool hasMoved = false;
-        for (; end < entries_.size() && entries_[end].owner == &owner; ++end) {
-            hasMoved |= entries_[end].pose.hasChanged();
-        }
-        if (hasMoved) {
-            moved(owner);
-            // The chain from the object up keeps its length unless the object was moved to
-            // another parent; then the list is built again.
-            const Transform* t = entries_[i].pose.transform;
-            for (std::size_t k = i; k < end && t != nullptr; ++k, t = t->parent()) {
-                entries_[k].pose = SeenPose::of(*t);
-            }
-            if (t != nullptr || entries_[end - 1].pose.parent != nullptr) isStale = true;
-        }
-        i = end;
+    // Per node: 1, it or an ancestor moved; 2, it moved itself.
+    hasMoved_.resize(nodes_.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const std::size_t parent = nodes_[i].parent;
+        const bool isOwnMove = nodes_[i].pose.hasChanged();
+        const bool isMoved = isOwnMove || (parent != kNoParent && (hasMoved_[parent] & 1) != 0);
+        hasMoved_[i] = static_cast<std::uint8_t>((isMoved ? 1 : 0) | (isOwnMove ? 2 : 0));
+    }
+    for (const auto& [owner, node] : owners_) {
+        if ((hasMoved_[node] & 1) != 0) moved(*owner);
+    }
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if ((hasMoved_[i] & 2) == 0) continue;
+        Node& n = nodes_[i];
+        const Transform& t = *n.pose.transform;
+        // Moved to another parent: the tree is built again.
+        if (t.parent() != n.pose.parent) isStale = true;
+        n.pose = SeenPose::of(t);
     }
 }
 

@@ -140,10 +140,22 @@ bool PoseWatch::hasChanged() const {
                                          [](const SeenPose& p) { return p.hasChanged(); });
 }
 
+void PoseWatchList::clear() {
+    nodes_.clear();
+    nodeIndex_.clear();
+    owners_.clear();
+}
+
+std::size_t PoseWatchList::nodeOf(const Transform& transform) {
+    if (const auto found = nodeIndex_.find(&transform); found != nodeIndex_.end()) return found->second;
+    const std::size_t parent = transform.parent() != nullptr ? nodeOf(*transform.parent()) : kNoParent;
+    nodes_.push_back(Node{SeenPose::of(transform), parent});
+    nodeIndex_.emplace(&transform, nodes_.size() - 1);
+    return nodes_.size() - 1;
+}
+
 void PoseWatchList::add(ColliderRecord& owner, const Transform& transform) {
-    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
-        entries_.push_back(Entry{SeenPose::of(*t), &owner});
-    }
+    owners_.emplace_back(&owner, nodeOf(transform));
 }
 
 bool BodyRecord::isKinematic() const {

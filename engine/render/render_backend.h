@@ -69,6 +69,9 @@ class RenderBackend {
     // Draws the 3D picture. Its target stays bound afterwards, so that widgets drawn with
     // OpenGL in the same frame land on top of it.
     virtual void draw(const RenderFrame& frame) = 0;
+    // Whether the frame is wanted at all; a backend that neither draws it nor has it inspected
+    // spares the renderer gathering it.
+    virtual bool wantsFrames() const { return true; }
     // The picture last finished (3D and what was drawn on top), or nothing.
     virtual std::optional<Image> readPicture() = 0;
     // Hands the finished picture to the window; called once a frame, before the app swaps.

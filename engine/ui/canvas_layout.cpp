@@ -107,14 +107,38 @@ const Canvas* enabledCanvas(const SceneObject& object) {
 }
 
 // Canvases in hierarchy order; a canvas inside another is part of the outer one.
-void collectCanvases(SceneObject& object,
-                     std::vector<std::pair<SceneObject*, const Canvas*>>& out) {
-    if (!object.activeSelf()) return;
-    if (const Canvas* canvas = enabledCanvas(object)) {
-        out.emplace_back(&object, canvas);
-        return;
+std::vector<std::pair<SceneObject*, const Canvas*>> canvasesInOrder(const World& world) {
+    struct Placed {
+        std::vector<std::size_t> path;  // root's index, then sibling indices down to the canvas
+        SceneObject* object;
+        const Canvas* canvas;
+    };
+    std::vector<Placed> placed;
+    for (Canvas* canvas : world.findComponents<Canvas>()) {
+        SceneObject& object = canvas->object();
+        if (enabledCanvas(object) != canvas) continue;
+        bool isInner = false;
+        std::vector<std::size_t> path;
+        const SceneObject* o = &object;
+        for (; o->parent() != nullptr; o = o->parent()) {
+            if (o != &object && enabledCanvas(*o) != nullptr) {
+                isInner = true;
+                break;
+            }
+            path.push_back(static_cast<std::size_t>(o->transform().siblingIndex()));
+        }
+        if (isInner || (o != &object && enabledCanvas(*o) != nullptr)) continue;
+        const auto& roots = world.roots();
+        path.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
+        std::reverse(path.begin(), path.end());
+        placed.push_back({std::move(path), &object, canvas});
     }
-    for (Transform* child : object.transform().children()) collectCanvases(child->object(), out);
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.path < b.path; });
+    std::vector<std::pair<SceneObject*, const Canvas*>> canvases;
+    canvases.reserve(placed.size());
+    for (const Placed& p : placed) canvases.emplace_back(p.object, p.canvas);
+    return canvases;
 }
 
 }  // namespace
@@ -128,8 +152,7 @@ void CanvasLayout::update(World& world, Vec2 screenPixels) {
     screen_ = screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
     stamp_ = nextStamp();
     widgets_.clear();
-    std::vector<std::pair<SceneObject*, const Canvas*>> canvases;
-    for (SceneObject* root : world.roots()) collectCanvases(*root, canvases);
+    std::vector<std::pair<SceneObject*, const Canvas*>> canvases = canvasesInOrder(world);
     std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
         return a.second->sortingOrder < b.second->sortingOrder;
     });
