@@ -1,5 +1,5 @@
-// A level played end to end through the executable: driving into the finish and into a wall,
-// the panels and the rewards that follow, pause, focus, restart and next.
+// A level played end to end through the executable: driving into the finish, into a wall, onto
+// a mine and off a jump, the panels and the rewards that follow, pause, focus, restart and next.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -198,6 +198,60 @@ TEST(GameplayRunTest, CrashingIntoAWallFailsTheLevel) {
     EXPECT_EQ(run.pref("coins"), "");
     EXPECT_EQ(run.pref("level2"), "");
     EXPECT_THAT(run.events(), ::testing::ElementsAre("level_start:3"));
+}
+
+// The straight road with a mine across it, 12 m ahead: its effect is the third child.
+const std::string kMineLevel = R"({"name": "Straight", "children": [
+    {"name": "Ground_Plane", "position": [0, -0.5, 30], "scale": [14, 1, 90],
+     "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},
+                    {"type": "BoxCollider"}]},
+    {"name": "Spawn_Point", "position": [0, 0.05, 0]},
+    {"name": "Mine_1", "position": [0, 0, 12], "children": [
+      {"name": "mine_body", "position": [0, 0.06, 0], "tag": "mine", "scale": [0.7, 0.12, 0.7],
+       "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer"},
+                      {"type": "BoxCollider"}]},
+      {"name": "mine_sensor",
+       "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.9, 1, 0.9],
+                       "center": [0, 0.5, 0]}, {"type": "mine"}]},
+      {"name": "mine_blast", "position": [0, 1, 0], "active": false,
+       "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer"}]}]}]})";
+
+TEST(GameplayRunTest, DrivingOntoAMineSetsItOffAndFailsTheLevel) {
+    GameplayRun run;
+    const RunResult r = run.play(3,
+                                 "axis Vertical 1\n"
+                                 "expect inactive Straight/Mine_1/mine_blast\n"
+                                 "wait-active Panels/FailPanel 30\n"
+                                 "expect active Straight/Mine_1/mine_blast\n"
+                                 "expect inactive HUD\n"
+                                 "+0.3 ad close\n",
+                                 kMineLevel);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(run.pref("coins"), "");
+    EXPECT_EQ(run.pref("level2"), "");
+}
+
+// A jump at the end of a short road: the car leaves it at about 3.6 s and falls from then on.
+const std::string kCliffLevel = R"({"name": "Cliff", "children": [
+    {"name": "Ground_Plane", "position": [0, -0.5, 5], "scale": [14, 1, 30],
+     "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},
+                    {"type": "BoxCollider"}]},
+    {"name": "Spawn_Point", "position": [0, 0.05, 0]},
+    {"name": "jump_1", "position": [0, 0.55, 17.6], "scale": [7.2, 1.1, 3.2],
+     "components": [{"type": "MeshFilter", "mesh": "Wedge"}, {"type": "MeshRenderer"},
+                    {"type": "MeshCollider"}]}]})";
+
+TEST(GameplayRunTest, FiveSecondsAirborneOffAJumpFailTheLevel) {
+    GameplayRun run;
+    const RunResult r = run.play(3,
+                                 "axis Vertical 1\n"
+                                 "@7.5 expect active HUD\n"  // about 4 s in the air
+                                 "@9.5 expect inactive HUD\n"  // about 6 s: failed
+                                 "wait-active Panels/FailPanel 10\n"
+                                 "+0.3 ad close\n",
+                                 kCliffLevel);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(run.pref("level2"), "");
 }
 
 TEST(GameplayRunTest, PauseFreezesTheClockUntilResumed) {
