@@ -12,8 +12,28 @@ std::weak_ptr<char> Transform::lifetimeWatch() const {
     return owner_.lifetimeWatch();
 }
 
+void Transform::changed() {
+    if (isWorldPoseStale_) return;
+    isWorldPoseStale_ = true;
+    for (Transform* child : children_) child->changed();
+}
+
+void Transform::refreshWorldPose() const {
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        worldScale_ = parent_->lossyScale() * localScale_;
+    }
+    isWorldPoseStale_ = false;
+}
+
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
+    changed();
 }
 
 Vec3 Transform::localEulerAngles() const {
@@ -22,31 +42,34 @@ Vec3 Transform::localEulerAngles() const {
 
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = quatFromEuler(degrees);
+    changed();
 }
 
 Vec3 Transform::position() const {
-    if (parent_ == nullptr) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    if (isWorldPoseStale_) refreshWorldPose();
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
-    return glm::normalize(parent_->rotation() * localRotation_);
+    if (isWorldPoseStale_) refreshWorldPose();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
-    return parent_->lossyScale() * localScale_;
+    if (isWorldPoseStale_) refreshWorldPose();
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ == nullptr ? p : parent_->inverseTransformPoint(p);
+    changed();
 }
 
 void Transform::setRotation(const Quat& q) {
     const Quat unit = glm::normalize(q);
     localRotation_ =
         parent_ == nullptr ? unit : glm::normalize(glm::inverse(parent_->rotation()) * unit);
+    changed();
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -145,6 +168,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         std::erase(world.roots_, &owner_);
     }
     parent_ = newParent;
+    changed();
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
     } else if (owner_.space() == ObjectSpace::Scene) {
@@ -158,6 +182,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         const auto ratio = [](float w, float p) { return p == 0.0f ? w : w / p; };
         localScale_ = {ratio(worldScale.x, parentScale.x), ratio(worldScale.y, parentScale.y),
                        ratio(worldScale.z, parentScale.z)};
+        changed();
     }
     if (owner_.space() == ObjectSpace::Scene) world.refreshActive(owner_);
 }

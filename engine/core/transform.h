@@ -27,9 +27,15 @@ class Transform {
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
     void setLocalRotation(const Quat& q);
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        changed();
+    }
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(const Vec3& degrees);
 
@@ -84,12 +90,23 @@ class Transform {
   private:
     friend class World;
 
+    // The local pose or the parent changed: this transform and everything under it work their
+    // world pose out again when next asked. A stale transform's subtree is stale too, so the
+    // walk stops at the first stale one.
+    void changed();
+    void refreshWorldPose() const;
+
     SceneObject& owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The world pose as last worked out from the chain of local poses.
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable bool isWorldPoseStale_ = true;
 };
 
 }  // namespace velmoro::engine

@@ -57,6 +57,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent, ObjectSp
     if (parent != nullptr) {
         object.transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&object.transform_);
+        object.transform_.changed();
     } else if (space == ObjectSpace::Scene) {
         roots_.push_back(&object);
     }
@@ -136,6 +137,7 @@ SceneObject& World::copyTreeInto(const SceneObject& original, SceneObject* paren
     copy.transform_.localPosition_ = original.transform_.localPosition_;
     copy.transform_.localRotation_ = original.transform_.localRotation_;
     copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.transform_.changed();
     objects.emplace_back(&original, &copy);
     for (const auto& c : original.components_) {
         auto made = c->classInfo().create();
@@ -304,6 +306,7 @@ void World::unlinkObject(SceneObject& object) {
     if (t.parent_ != nullptr) {
         std::erase(t.parent_->children_, &t);
         t.parent_ = nullptr;
+        t.changed();
     } else {
         std::erase(roots_, &object);
     }
