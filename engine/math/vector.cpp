@@ -31,4 +31,23 @@ float angleBetween(const Vec3& from, const Vec3& to) {
     return std::acos(cosine) * kRadToDeg;
 }
 
+Vec3 slerp(const Vec3& from, const Vec3& to, float t) {
+    const float s = clamp01(t);
+    const float fromLength = glm::length(from);
+    const float toLength = glm::length(to);
+    if (fromLength < 1e-6f || toLength < 1e-6f) return glm::mix(from, to, s);
+    const Vec3 a = from / fromLength;
+    const Vec3 b = to / toLength;
+    const float cosine = std::clamp(glm::dot(a, b), -1.0f, 1.0f);
+    // The unit direction at 90 degrees from a in the plane the turn happens in.
+    Vec3 across = b - a * cosine;
+    if (glm::length(across) < 1e-6f) {
+        if (cosine > 0.0f) return glm::mix(from, to, s);  // one direction: only the length moves
+        across = glm::cross(a, std::fabs(a.x) < 0.9f ? kVec3Right : kVec3Up);
+    }
+    across = glm::normalize(across);
+    const float angle = std::acos(cosine) * s;
+    return (a * std::cos(angle) + across * std::sin(angle)) * lerp(fromLength, toLength, s);
+}
+
 }  // namespace velmoro::engine

@@ -34,4 +34,10 @@ Vec3 projectOnPlane(const Vec3& v, const Vec3& planeNormal);
 // Unsigned angle between two vectors in degrees (0 for a zero vector).
 float angleBetween(const Vec3& from, const Vec3& to);
 
+// Spherical interpolation of directions, t clamped to 0..1: the direction turns from `from`
+// toward `to` by that share of the angle between them, and the length goes linearly from one
+// length to the other. Opposite vectors turn about some axis perpendicular to `from`; with a
+// zero vector at either end it is the linear interpolation.
+Vec3 slerp(const Vec3& from, const Vec3& to, float t);
+
 }  // namespace velmoro::engine

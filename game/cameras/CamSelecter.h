@@ -1,5 +1,11 @@
 // CamSelecter: a list of camera objects of which exactly one is shown. The choice is kept under
 // "CAM" and shown again when the scene starts.
+//
+// Showing a view also readies it in a level: a smooth follow rig (`_smooth_cam_follow` on the
+// listed object) runs only while it is the one shown (`en`), and its camera becomes the level
+// camera (`GameManager::_camera`), so that the end-of-level camera moves carry on from that view
+// (the chase camera takes the place back when it is shown again); a touch orbit camera
+// (`CameraController`) that orbits nothing yet is given the level's car.
 #pragma once
 
 #include <vector>
@@ -33,6 +39,7 @@ class CamSelecter final : public engine::Component {
 
   private:
     void showOnly(int index);
+    static void ready(engine::SceneObject& view);
 
     int camIndex = 0;
 };
