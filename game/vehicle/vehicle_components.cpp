@@ -2,6 +2,8 @@
 #include "game/vehicle/vehicle_components.h"
 
 #include "game/vehicle/CarBase.h"
+#include "game/vehicle/CarColor.h"
+#include "game/vehicle/CarComponents.h"
 #include "game/vehicle/EngineSound.h"
 #include "game/vehicle/OnBlink.h"
 #include "game/vehicle/PlayController.h"
@@ -21,6 +23,8 @@ void registerVehicleComponents(engine::ComponentRegistry& registry) {
     registry.add<PlayController>("PlayController");
     registry.add<OnBlink>("OnBlink");
     registry.add<EngineSound>("EngineSound");
+    registry.add<CarColor>("CarColor");
+    registry.add<CarComponents>("CarComponents");
 }
 
 }  // namespace velmoro

@@ -6,7 +6,7 @@
 namespace velmoro {
 
 // Publishes "CarBase", "WHeelGroup", "WHeel", "VehicleBody", "mine", "PlayController",
-// "OnBlink" and "EngineSound".
+// "OnBlink", "EngineSound", "CarColor" and "CarComponents".
 void registerVehicleComponents(engine::ComponentRegistry& registry);
 
 }  // namespace velmoro

@@ -19,22 +19,25 @@ namespace {
 
 using Control = GameManager::Control;
 
-// The content's scenes, with a stand-in menu at build index 1 while the content has none, so
-// that "home" has somewhere to go.
-class WithMenu final : public engine::SceneSource {
+// The content's scenes with build index 1 replaced: by a light stand-in menu, so that "home"
+// has somewhere quick to go, or by nothing, for a build without a menu.
+class MenuSwap final : public engine::SceneSource {
   public:
-    explicit WithMenu(engine::SceneSource& inner) : inner_(inner) {}
-    int sceneCount() const override { return std::max(inner_.sceneCount(), 2); }
+    explicit MenuSwap(engine::SceneSource& inner) : inner_(inner) {}
+    bool hasMenu = true;
+
+    int sceneCount() const override { return inner_.sceneCount(); }
     std::optional<std::string> sceneName(int buildIndex) const override {
-        if (isStandIn(buildIndex)) return "MainMenu";
+        if (buildIndex == 1) return hasMenu ? std::optional<std::string>("MainMenu") : std::nullopt;
         return inner_.sceneName(buildIndex);
     }
     std::optional<int> sceneIndex(std::string_view name) const override {
-        if (name == "MainMenu" && isStandIn(1)) return 1;
+        if (name == "MainMenu") return hasMenu ? std::optional<int>(1) : std::nullopt;
         return inner_.sceneIndex(name);
     }
     void populate(engine::World& world, int buildIndex) override {
-        if (isStandIn(buildIndex)) {
+        if (buildIndex == 1) {
+            if (!hasMenu) throw engine::SceneDataError("there is no scene 1");
             world.createObject("MenuStandIn");
             return;
         }
@@ -45,17 +48,14 @@ class WithMenu final : public engine::SceneSource {
     }
 
   private:
-    bool isStandIn(int buildIndex) const {
-        return buildIndex == 1 && !inner_.sceneName(1).has_value();
-    }
     engine::SceneSource& inner_;
 };
 
 constexpr int kLevelCount = 25;
-constexpr int kCarCount = 3;
+constexpr int kCarCount = 13;
 
 // The gameplay scene with 25 stand-in levels (level N is "LevelN" with its Spawn_Point at
-// (N, 0, 3), turned 90 degrees) and three stand-in cars ("CarN", an engine sound on the root
+// (N, 0, 3), turned 90 degrees) and thirteen stand-in cars ("CarN", an engine sound on the root
 // and a horn on a child), so that nothing drives or collides unless a test makes it.
 class GameplayTest : public ::testing::Test, public testing::GameWorldFixture {
   protected:
@@ -135,7 +135,7 @@ class GameplayTest : public ::testing::Test, public testing::GameWorldFixture {
         return gm._vehicles->getComponentsInChildren<engine::AudioSource>();
     }
 
-    WithMenu menu;
+    MenuSwap menu;
 
   private:
     int files_ = 0;
@@ -176,8 +176,8 @@ TEST_F(GameplayTest, LevelAndCarOutsideTheListsPlayTheNearestOnes) {
     } cases[] = {
         {1, 0, "Level1", "Car0", 1, 0},     // element 0 of each list
         {0, -1, "Level1", "Car0", 1, 0},    // a scene loaded without the menu
-        {26, 3, "Level25", "Car2", 25, 2},  // one past the ends
-        {-5, 99, "Level1", "Car2", 1, 2},
+        {26, 13, "Level25", "Car12", 25, 12},  // one past the ends
+        {-5, 99, "Level1", "Car12", 1, 12},
     };
     for (const auto& c : cases) {
         const int started = analyticsCount("level_start", c.playedLevel);
@@ -570,8 +570,7 @@ TEST_F(GameplayTest, LeavingCommandsLoadTheirSceneUnfrozen) {
 }
 
 TEST_F(GameplayTest, HomeWithoutAMenuSceneStaysInTheLevel) {
-    world.setSceneSource(&content);
-    if (content.sceneName(1)) GTEST_SKIP() << "the content has a menu";
+    menu.hasMenu = false;
     GameManager& gm = play(4);
     gm._buttons("home");
     gm._buttons("next");

@@ -12,7 +12,7 @@
 namespace velmoro::testing {
 namespace {
 
-constexpr int kCarCount = 3;
+constexpr int kCarCount = VehicleFixture::kCarCount;
 
 // A road the body may not touch: untagged, so that a scrape fails the level.
 void road(VehicleFixture& f) {

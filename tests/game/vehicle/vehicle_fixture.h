@@ -53,6 +53,9 @@ class StageSource final : public engine::SceneSource {
 
 class VehicleFixture : public GameWorldFixture {
   public:
+    // The car templates of the game's content: cars/car0 ... cars/car12.
+    static constexpr int kCarCount = 13;
+
     explicit VehicleFixture(std::string sceneName = "GamePlay")
         : stage(content, std::move(sceneName)) {
         registerVehicleComponents(registry);
@@ -90,15 +93,17 @@ class VehicleFixture : public GameWorldFixture {
     }
 
     // The level manager of the scene: `setUp` fills its scene fields before its level start,
-    // which spawns car template `car` (cars/car0 ...) at `spawn`, facing +z.
+    // which spawns car template `car` (cars/car0 ... cars/car12) at `spawn`, facing +z.
     GameManager& startLevel(int car = 0, const engine::Vec3& spawn = {0.0f, 0.02f, 0.0f},
                             const std::function<void(GameManager&)>& setUp = {}) {
         world.createObject("Spawn_Point").transform().setPosition(spawn);
         engine::SceneObject& holder = world.createObject("GameManager");
         holder.setActive(false);
         auto& manager = holder.addComponent<GameManager>();
-        manager.Cars = {engine::TemplateRef("cars/car0"), engine::TemplateRef("cars/car1"),
-                        engine::TemplateRef("cars/car2")};
+        manager.Cars.clear();
+        for (int i = 0; i < kCarCount; ++i) {
+            manager.Cars.push_back(engine::TemplateRef("cars/car" + std::to_string(i)));
+        }
         MainMenu::_current_vehicle = car;
         if (setUp) setUp(manager);
         holder.setActive(true);

@@ -1,0 +1,53 @@
+// car_gen CONTENT_DIR: writes every car's templates (templates/cars/carN.json for the levels,
+// templates/garage/display_carN.json for the garage) and its body paint
+// (materials/cars/carN_paint.json) into a content folder, replacing the files that are there.
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "tools/car_gen/car_builder.h"
+#include "tools/car_gen/car_designs.h"
+
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmoro::tools;
+    if (argc != 2) {
+        std::cerr << "usage: car_gen CONTENT_DIR\n";
+        return 2;
+    }
+    const std::filesystem::path content = argv[1];
+    try {
+        const auto cars = content / "templates" / "cars";
+        const auto garage = content / "templates" / "garage";
+        const auto paints = content / "materials" / "cars";
+        for (const auto& dir : {cars, garage, paints}) std::filesystem::create_directories(dir);
+        const auto& designs = carDesigns();
+        for (std::size_t i = 0; i < designs.size(); ++i) {
+            const int n = static_cast<int>(i);
+            write(cars / fmt::format("car{}.json", n),
+                  layoutObject(gameplayTemplate(designs[i], n)));
+            write(garage / fmt::format("display_car{}.json", n),
+                  layoutObject(displayTemplate(designs[i], n)));
+            write(paints / fmt::format("car{}_paint.json", n),
+                  paintMaterial(designs[i]).dump() + "\n");
+            std::cout << fmt::format("car{}: {}\n", n, designs[i].idea);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "car_gen: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
