@@ -12,6 +12,7 @@
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
 #include "game/ads/ads_components.h"
+#include "game/calendar/calendar_components.h"
 #include "game/cameras/cameras_components.h"
 #include "game/level/level_components.h"
 #include "game/menu/menu_components.h"
@@ -29,6 +30,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerAdsComponents(registry);
     registerLevelComponents(registry);
     registerMenuComponents(registry);
+    registerCalendarComponents(registry);
     registerVehicleComponents(registry);
     registerCamerasComponents(registry);
 }
