@@ -43,8 +43,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::Range(0.0001, 1.0));
     auto* framesOption =
         app.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--scene", o.scene, "Start at this build index instead of 0")
-        ->check(CLI::NonNegativeNumber);
+    auto* sceneOption = app.add_option("--scene", o.scene, "Start at this build index instead of 0")
+                            ->check(CLI::NonNegativeNumber);
+    bool isIntroSkipped = false;
+    app.add_flag("--skip-intro", isIntroSkipped, "Start at the main menu, as --scene 1 does")
+        ->excludes(sceneOption);
     app.add_option("--clock", clock, "The local date and time to start with, YYYY-MM-DDTHH:MM:SS")
         ->check([](const std::string& text) {
             return engine::parseIsoLocal(text) ? std::string() : "expected YYYY-MM-DDTHH:MM:SS";
@@ -125,6 +128,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!prefsDataDir.empty()) o.dataDir = prefsDataDir;
     if (!contentDir.empty()) o.contentDir = contentDir;
     if (*framesOption) o.frames = frames;
+    if (isIntroSkipped) o.scene = 1;
     if (*seedOption) o.seed = seed;
     if (!script.empty()) o.script = script;
     if (!dumpTree.empty()) o.dumpTree = dumpTree;

@@ -5,7 +5,7 @@
 
 namespace velmoro {
 
-// Publishes "MainMenu".
+// Publishes the menu scene's components ("MainMenu", "ShareApp", ...).
 void registerMenuComponents(engine::ComponentRegistry& registry);
 
 }  // namespace velmoro

@@ -25,6 +25,24 @@ TEST(HeadlessRunTest, RunsTheFirstSceneForSomeFramesAndDumpsTheTree) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "velmoro.log"));
 }
 
+TEST(HeadlessRunTest, SkippingTheIntroStartsInTheMenu) {
+    ScratchDir dir;
+    dir.write("content/scenes/intro.json",
+              R"({"name": "Intro", "index": 0, "objects": [{"name": "Title"}]})");
+    dir.write("content/scenes/menu.json",
+              R"({"name": "MainMenu", "index": 1, "objects": [{"name": "Garage"}]})");
+    const std::string tree = (dir.path() / "tree.json").string();
+    const RunResult r =
+        runVelmoro({"--headless", "--skip-intro", "--frames", "2", "--data-dir",
+                    dir.str() + "/data", "--content", dir.str() + "/content", "--dump-tree", tree});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(tree);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(text, HasSubstr("\"index\": 1"));
+    EXPECT_THAT(text, HasSubstr("Garage"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("Title")));
+}
+
 TEST(HeadlessRunTest, AValueSetByOneProcessIsReadByTheNext) {
     ScratchDir dir;
     const RunResult set =
@@ -99,6 +117,7 @@ const ExitCase kExitCases[] = {
      "no scene with build index 42"},
     {"a bad clock", nullptr, {"--clock", "yesterday", "--frames", "1"}, 2, "--clock"},
     {"an unknown option", nullptr, {"--fly"}, 2, "--fly"},
+    {"--skip-intro with a scene", nullptr, {"--skip-intro", "--scene", "2"}, 2, "--skip-intro"},
 };
 
 class ExitCodeTest : public ::testing::TestWithParam<ExitCase> {};
