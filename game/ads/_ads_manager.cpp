@@ -1,15 +1,14 @@
 // The ad manager: start-up, the banner, interstitials and the rewarded-video request.
 #include "game/ads/_ads_manager.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <limits>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/prefs/preference_store.h"
 #include "game/level/GameManager.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 #include "platform/platform_services.h"
 
@@ -29,13 +28,6 @@ void guarded(Operation&& operation) {
 // The menu's build index; every index above it is a gameplay scene.
 constexpr int kMenuBuildIndex = 1;
 constexpr std::int32_t kMenuVideoCoins = 250;
-
-// Adds to a coin balance, saturating at the 32-bit limit instead of wrapping negative.
-std::int32_t addCoins(std::int32_t balance, std::int32_t amount) {
-    const std::int64_t sum = std::int64_t{balance} + amount;
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
-}
 
 // Pauses or resumes every audio source that is enabled on an object active in the tree.
 void pauseActiveAudio(engine::World& world, bool isPaused) {

@@ -1,10 +1,8 @@
 // The calendar window: its cells, buttons, countdown and prize panel.
 #include "game/calendar/DailyRewardsInterface.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -13,6 +11,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/event_system.h"
 #include "game/menu/MainMenu.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 
 namespace velmoro {
@@ -24,13 +23,6 @@ void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 
 void setActive(const engine::Ref<engine::Button>& button, bool active) {
     if (button) button->object().setActive(active);
-}
-
-// Prize sums saturate at the 32-bit limits instead of wrapping, as every coin sum does.
-std::int32_t addSaturating(std::int32_t value, std::int32_t amount) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{value} + amount, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -217,7 +209,7 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
     if (prize.reward >= 1) {
         if (textReward)
             textReward->text = fmt::format("You got {0} {1}!", prize.reward, prize.unit);
-        prefs.setInt(prize.prefsName, addSaturating(prefs.getInt(prize.prefsName), prize.reward));
+        prefs.setInt(prize.prefsName, addCoins(prefs.getInt(prize.prefsName), prize.reward));
     } else {
         if (textReward) textReward->text = fmt::format("You got {0}!", prize.unit);
         prefs.setInt(prize.prefsName, 1);

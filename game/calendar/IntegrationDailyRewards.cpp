@@ -1,14 +1,13 @@
 // The calendar listener's running total.
 #include "game/calendar/IntegrationDailyRewards.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
 #include "engine/prefs/preference_store.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 
 namespace velmoro {
@@ -43,10 +42,7 @@ void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day) {
     world().log().info(prize.unit);
     world().log().info(fmt::format("{}", prize.reward));
     engine::PreferenceStore& prefs = world().prefs();
-    const std::int64_t total = std::int64_t{prefs.getInt(kMyRewardKey)} + prize.reward;
-    prefs.setInt(kMyRewardKey, static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                   total, std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max())));
+    prefs.setInt(kMyRewardKey, addCoins(prefs.getInt(kMyRewardKey), prize.reward));
     prefs.save();
 }
 

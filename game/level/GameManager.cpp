@@ -21,6 +21,7 @@
 #include "game/level/level_rules.h"
 #include "game/menu/MainMenu.h"
 #include "game/platform_settings.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 #include "platform/platform_services.h"
 
@@ -66,13 +67,6 @@ std::optional<int> readInt(const engine::Ref<engine::Text>& text) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return value;
-}
-
-// Coins saturate at the 32-bit limits instead of wrapping into a negative balance.
-std::int32_t addCoins(std::int32_t balance, std::int64_t amount) {
-    const std::int64_t sum = balance + amount;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The template `chosen` names in `list`, whose first entry is number `first`. A choice outside

@@ -20,6 +20,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "game/ads/_ads_manager.h"
 #include "game/platform_settings.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 #include "platform/platform_services.h"
 
@@ -56,13 +57,6 @@ void setActive(engine::SceneObject* object, bool active) {
 
 void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     setActive(object.get(), active);
-}
-
-// Coins saturate at the 32-bit limits instead of wrapping into a negative balance.
-std::int32_t addCoins(std::int32_t balance, std::int64_t amount) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(balance + amount, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 _ads_manager* ads() {

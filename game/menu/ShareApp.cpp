@@ -1,14 +1,13 @@
 // ShareApp: the share sheet through the Android bridge, and the one-time share reward.
 #include "game/menu/ShareApp.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/core/world.h"
 #include "engine/prefs/preference_store.h"
 #include "game/menu/MainMenu.h"
 #include "game/platform_settings.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 #include "platform/android_bridge.h"
 #include "platform/platform_services.h"
@@ -113,10 +112,7 @@ engine::Routine ShareApp::ShareTextInAnroid() {
     engine::PreferenceStore& prefs = world().prefs();
     if (prefs.getInt(kShareKey) == 0) {
         prefs.setInt(kShareKey, 1);
-        const std::int64_t coins =
-            static_cast<std::int64_t>(prefs.getInt(kCoinsKey)) + kShareReward;
-        prefs.setInt(kCoinsKey, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                    coins, std::numeric_limits<std::int32_t>::max())));
+        prefs.setInt(kCoinsKey, addCoins(prefs.getInt(kCoinsKey), kShareReward));
         if (MainMenu* menu = MainMenu::instance.get()) {
             if (menu->shareRewardCoin) menu->shareRewardCoin->setActive(false);
         }

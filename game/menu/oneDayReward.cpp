@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,6 +11,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "game/progress/DateTimeExtension.h"
+#include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
 
 namespace velmoro {
@@ -31,15 +31,6 @@ std::chrono::sys_time<engine::Microseconds> onLocalTimeline(engine::Instant inst
            microseconds{local.microsecond};
 }
 
-// Coins saturate at the 32-bit limit instead of wrapping into a negative balance.
-std::int32_t addCoins(std::int32_t balance, std::int64_t amount) {
-    const std::int64_t sum = static_cast<std::int64_t>(balance) + amount;
-    if (sum > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (sum < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(sum);
-}
 
 }  // namespace
 

@@ -11,11 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "run_velmoro.h"
+#include "tree_json.h"
 
 namespace velmoro::testing {
 namespace {
-
-using Json = nlohmann::json;
 
 // A long straight road with nothing on it, so the car can drive on while the views change.
 const char* const kRoad = R"({"name": "Road", "children": [
@@ -62,11 +61,6 @@ Pose poseOf(const Json& tree, const std::string& name) {
     }
     ADD_FAILURE() << name << " is not in the tree";
     return {};
-}
-
-Json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
 }
 
 struct View {

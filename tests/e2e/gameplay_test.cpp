@@ -11,11 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "run_velmoro.h"
+#include "tree_json.h"
 
 namespace velmoro::testing {
 namespace {
-
-using Json = nlohmann::json;
 
 // A straight road with its spawn point at the near end and, 14 m ahead, either a finish
 // zone or a wall.
@@ -80,36 +79,6 @@ class GameplayRun {
 
     ScratchDir dir;
 };
-
-Json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
-}
-
-// The value of a field of the first component of that type at an object path in a tree dump.
-Json fieldAt(const Json& tree, const std::string& path, const std::string& type,
-             const std::string& field) {
-    std::function<const Json*(const Json&)> find = [&](const Json& node) -> const Json* {
-        if (node["path"] == path) return &node;
-        for (const Json& child : node["children"]) {
-            if (const Json* found = find(child)) return found;
-        }
-        return nullptr;
-    };
-    for (const Json& root : tree["objects"]) {
-        if (const Json* node = find(root)) {
-            for (const Json& c : (*node)["components"]) {
-                if (c["type"] == type) return c["fields"][field];
-            }
-        }
-    }
-    return nullptr;
-}
-
-std::string textAt(const Json& tree, const std::string& path) {
-    const Json text = fieldAt(tree, path, "Text", "text");
-    return text.is_string() ? text.get<std::string>() : "";
-}
 
 const std::string kWindow = "Panels/CompletePanel/Window/";
 

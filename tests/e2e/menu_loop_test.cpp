@@ -14,11 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "run_velmoro.h"
+#include "tree_json.h"
 
 namespace velmoro::testing {
 namespace {
-
-using Json = nlohmann::json;
 
 // A script with {garage} and {levels} standing for the garage's widgets and the level buttons.
 std::string script(std::string text) {
@@ -93,31 +92,6 @@ class MenuRun {
 
     ScratchDir dir;
 };
-
-Json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
-}
-
-// A field of the first component of that type at an object path in a tree dump.
-Json fieldAt(const Json& tree, const std::string& path, const std::string& type,
-             const std::string& field) {
-    std::function<const Json*(const Json&)> find = [&](const Json& node) -> const Json* {
-        if (node["path"] == path) return &node;
-        for (const Json& child : node["children"]) {
-            if (const Json* found = find(child)) return found;
-        }
-        return nullptr;
-    };
-    for (const Json& root : tree["objects"]) {
-        if (const Json* node = find(root)) {
-            for (const Json& c : (*node)["components"]) {
-                if (c["type"] == type) return c["fields"][field];
-            }
-        }
-    }
-    return nullptr;
-}
 
 TEST(MenuLoopTest, AFreshInstallPlaysOnFromLevelOneAndComesHomeToLevelThree) {
     MenuRun run;
