@@ -22,6 +22,8 @@ class SceneSource {
     virtual void populate(World& world, int buildIndex) = 0;
     // The root of a loaded template, loading it the first time; throws SceneDataError.
     virtual SceneObject& templateRoot(World& world, std::string_view path) = 0;
+    // Whether there is a template at that path (without loading it).
+    virtual bool hasTemplate(std::string_view /*path*/) const { return false; }
 };
 
 }  // namespace velmoro::engine

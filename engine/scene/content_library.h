@@ -34,7 +34,7 @@ class ContentLibrary final : public SceneSource {
 
     // Throws SceneDataError unless the path names a template file that exists.
     void checkTemplate(std::string_view path) const;
-    bool hasTemplate(std::string_view path) const;
+    bool hasTemplate(std::string_view path) const override;
     // Plays another file in place of a template (a level author's file); the file is read and
     // checked at once, throwing SceneDataError when it is bad.
     void overrideTemplate(World& world, std::string_view path, const std::filesystem::path& file);

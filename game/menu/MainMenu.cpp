@@ -14,7 +14,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/prefs/preference_store.h"
-#include "engine/scene/content_library.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/scroll_rect.h"
@@ -213,11 +212,10 @@ void MainMenu::_load_vehicle(std::string name) {
 
 int MainMenu::playableLevelCount() const {
     if (levelTemplates.empty()) return kLevelCount;
-    const auto* content = dynamic_cast<const engine::ContentLibrary*>(world().sceneSource());
+    const engine::SceneSource* content = world().sceneSource();
     if (content == nullptr) {
         world().log().warning(
-            "MainMenu: no content library to find the level templates in; "
-            "no level is offered");
+            "MainMenu: no content to find the level templates in; no level is offered");
         return 0;
     }
     int count = 0;

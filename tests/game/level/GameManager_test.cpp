@@ -46,6 +46,7 @@ class MenuSwap final : public engine::SceneSource {
     engine::SceneObject& templateRoot(engine::World& world, std::string_view path) override {
         return inner_.templateRoot(world, path);
     }
+    bool hasTemplate(std::string_view path) const override { return inner_.hasTemplate(path); }
 
   private:
     engine::SceneSource& inner_;
