@@ -1,4 +1,5 @@
 // Scene-data files: building scenes and templates, references, bindings, and the errors.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -64,9 +65,12 @@ struct Finder : Component {
 class SceneDataTest : public ::testing::Test {
   protected:
     SceneDataTest() {
+        // A parameterised test's name has a '/' in it; the folder must be one level, so that
+        // removing it leaves nothing behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = std::filesystem::temp_directory_path() /
-               ("velmoro-scene-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("velmoro-scene-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "content" / "scenes");
         registry_.add<Panel>("Panel");
