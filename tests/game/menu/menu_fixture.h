@@ -45,7 +45,7 @@ class MenuWorld : public GameWorldFixture {
     }
     bool isShown(const std::string& path) const { return object(path).activeSelf(); }
     engine::SceneObject& car(int n) const { return object("Cars/" + std::to_string(n)); }
-    engine::SceneObject& spec(int n) const { return object("Specs/" + std::to_string(n)); }
+    engine::SceneObject& specPanel(int n) const { return object("Specs/" + std::to_string(n)); }
     engine::SceneObject& levelButton(int n) const {
         return world.findPath("Menu/Scroll/Levels")->transform().child(n)->object();
     }
