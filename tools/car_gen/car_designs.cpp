@@ -123,11 +123,14 @@ CarDesign car1() {
 
 CarDesign car2() {
     CarDesign d;
-    d.idea = "SUV: tall and heavy on big wheels, steady over ramps";
+    d.idea = "SUV: tall and heavy on big wheels, steady over ramps, with the torque and brakes to match";
     d.mass = 1700;
     d.colliders = {{{1.9, 0.78, 4.5}, {0, 0.78, 0}}, {{1.8, 0.66, 3.2}, {0, 1.42, -0.38}}};
-    d.maxSteeringAngle = 32;
-    d.speedLimit = 6.5;
+    d.maxSteeringAngle = 36;
+    d.speedLimit = 7.5;
+    d.minTourq = 1000;
+    d.maxTourq = 1350;
+    d.maxBrake = 750;
     d.defaultColor = 4;
     d.body = join({
         one(box("Body_Lower", kPaint, {0, 0.78, 0}, {1.9, 0.72, 4.5})),
