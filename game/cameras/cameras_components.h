@@ -5,7 +5,8 @@
 
 namespace velmoro {
 
-// Publishes "CameraFollow", "CamSystem", "CamSelecter", "BonnetCam" and "CameraShake".
+// Publishes the level's and the garage's camera components ("CameraFollow", "CamSelecter",
+// "garageOrbit", ...).
 void registerCamerasComponents(engine::ComponentRegistry& registry);
 
 }  // namespace velmoro
