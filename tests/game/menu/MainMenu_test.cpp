@@ -26,7 +26,7 @@ TEST(MainMenuTest, FirstRunShowsCarZeroReadyToSelect) {
     EXPECT_EQ(MainMenu::_current_vehicle, 0);
     EXPECT_EQ(menu._current_vehicle_object.get(), &w.car(0));
     EXPECT_TRUE(w.car(0).activeSelf());
-    EXPECT_TRUE(w.specPanel(0).activeSelf());
+    EXPECT_TRUE(w.carPanel(0).activeSelf());
     EXPECT_FALSE(w.isShown("Prev"));
     EXPECT_TRUE(w.isShown("Next"));
     EXPECT_FALSE(w.isShown("Buy"));
@@ -90,7 +90,7 @@ TEST(MainMenuTest, BrowsingShowsOneCarAndSelectsOnlyOwnedOnes) {
     MainMenu& menu = w.open();
     const auto showsOnly = [&](int n) {
         for (int i = 0; i < MainMenu::kCarCount; ++i) {
-            if (w.car(i).activeSelf() != (i == n) || w.specPanel(i).activeSelf() != (i == n))
+            if (w.car(i).activeSelf() != (i == n) || w.carPanel(i).activeSelf() != (i == n))
                 return false;
         }
         return menu._current_vehicle_object.get() == &w.car(n);
@@ -163,7 +163,7 @@ TEST(MainMenuTest, ARepeatedMenuStartShowsTheSelectedCarAlone) {
     EXPECT_EQ(MainMenu::_current_vehicle, 1);
     for (int n = 0; n < MainMenu::kCarCount; ++n) {
         EXPECT_EQ(w.car(n).activeSelf(), n == 1) << "car " << n;
-        EXPECT_EQ(w.specPanel(n).activeSelf(), n == 1) << "panel " << n;
+        EXPECT_EQ(w.carPanel(n).activeSelf(), n == 1) << "panel " << n;
     }
     EXPECT_TRUE(w.isShown("Select"));
     EXPECT_FALSE(w.isShown("Buy"));

@@ -45,7 +45,7 @@ class MenuWorld : public GameWorldFixture {
     }
     bool isShown(const std::string& path) const { return object(path).activeSelf(); }
     engine::SceneObject& car(int n) const { return object("Cars/" + std::to_string(n)); }
-    engine::SceneObject& specPanel(int n) const { return object("Specs/" + std::to_string(n)); }
+    engine::SceneObject& carPanel(int n) const { return object("CarPanels/" + std::to_string(n)); }
     engine::SceneObject& levelButton(int n) const {
         return world.findPath("Menu/Scroll/Levels")->transform().child(n)->object();
     }
@@ -77,13 +77,13 @@ class MenuWorld : public GameWorldFixture {
             return &w.createObject(name, parent != nullptr ? parent : &root);
         };
         engine::SceneObject* cars = child("Cars");
-        engine::SceneObject* specs = child("Specs");
+        engine::SceneObject* carPanels = child("CarPanels");
         for (int n = 0; n < MainMenu::kCarCount; ++n) {
             child(std::to_string(n), cars)->setActive(false);
-            child(std::to_string(n), specs)->setActive(false);
+            child(std::to_string(n), carPanels)->setActive(false);
         }
         m._vehicles = cars;
-        m.specifications = specs;
+        m.specifications = carPanels;
         m.next = child("Next");
         m.prev = child("Prev");
         m.buy_button = child("Buy");
