@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -13,9 +16,21 @@ std::weak_ptr<char> Transform::lifetimeWatch() const {
 }
 
 void Transform::changed() {
-    if (isWorldPoseStale_) return;
+    if (isWorldPoseStale_ && isWorldMatrixStale_) return;
     isWorldPoseStale_ = true;
+    isWorldMatrixStale_ = true;
     for (Transform* child : children_) child->changed();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (isWorldMatrixStale_) {
+        glm::mat4 local = glm::scale(
+            glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_),
+            localScale_);
+        worldMatrix_ = parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+        isWorldMatrixStale_ = false;
+    }
+    return worldMatrix_;
 }
 
 void Transform::refreshWorldPose() const {

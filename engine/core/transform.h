@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
@@ -49,6 +51,9 @@ class Transform {
     void setEulerAngles(const Vec3& degrees);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
 
+    // Local to world as one matrix: the parents' translations, rotations and scales in turn.
+    const glm::mat4& localToWorldMatrix() const;
+
     Vec3 forward() const;
     Vec3 up() const;
     Vec3 right() const;
@@ -91,8 +96,8 @@ class Transform {
     friend class World;
 
     // The local pose or the parent changed: this transform and everything under it work their
-    // world pose out again when next asked. A stale transform's subtree is stale too, so the
-    // walk stops at the first stale one.
+    // world pose and matrix out again when next asked. Whatever is stale in a transform is
+    // stale in its subtree too, so the walk stops at the first transform with both stale.
     void changed();
     void refreshWorldPose() const;
 
@@ -107,6 +112,8 @@ class Transform {
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
     mutable bool isWorldPoseStale_ = true;
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable bool isWorldMatrixStale_ = true;
 };
 
 }  // namespace velmoro::engine

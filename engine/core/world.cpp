@@ -517,7 +517,7 @@ void World::runPendingStarts() {
     }
 }
 
-std::vector<Component*> World::componentsIn(PhaseList& list) {
+const std::vector<Component*>& World::componentsIn(PhaseList& list) {
     if (list.liveVersion != liveVersion_ || list.idleVersion != idleVersion_) {
         list.components.clear();
         for (Component* c : live_) {

@@ -214,8 +214,9 @@ class World {
     PhaseList updaters_{Component::kIdleUpdate, 0, 0, {}};
     PhaseList lateUpdaters_{Component::kIdleLateUpdate, 0, 0, {}};
     std::uint64_t idleVersion_ = 1;
-    // A copy: what a callback adds or drops meanwhile counts from the next loop.
-    std::vector<Component*> componentsIn(PhaseList& list);
+    // Brought up to date here only, at the start of a loop, so that what a callback adds or
+    // drops meanwhile counts from the next loop.
+    const std::vector<Component*>& componentsIn(PhaseList& list);
     // Calls one phase's callback on every started, active and enabled component of its list.
     template <class Call>
     void runPhase(PhaseList& list, Call call);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <ctime>
 #include <system_error>
-#include <unordered_map>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -29,26 +28,6 @@ struct Box {
 };
 
 using Planes = std::array<glm::vec4, 6>;
-
-// This frame's world matrices, each transform's worked out once however many renderers sit
-// under it.
-class WorldMatrices {
-  public:
-    const glm::mat4& of(const Transform& t) {
-        auto [it, isNew] = matrices_.try_emplace(&t);
-        glm::mat4& m = it->second;  // element references survive rehashing
-        if (isNew) {
-            m = glm::scale(glm::translate(glm::mat4(1.0f), t.localPosition()) *
-                               glm::mat4_cast(t.localRotation()),
-                           t.localScale());
-            if (t.parent() != nullptr) m = of(*t.parent()) * m;
-        }
-        return m;
-    }
-
-  private:
-    std::unordered_map<const Transform*, glm::mat4> matrices_;
-};
 
 bool isFinite(const glm::mat4& m) {
     for (int c = 0; c < 4; ++c) {
@@ -144,12 +123,11 @@ void RenderSystem::render(World& world) {
     frame_.cameras.clear();
     if (!backend_->wantsFrames()) return;
     std::vector<GatheredItem> gathered;
-    WorldMatrices worlds;
     for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
         if (!renderer->enabled()) continue;
         const MeshFilter* filter = renderer->getComponent<MeshFilter>();
         if (filter == nullptr || !filter->mesh || filter->mesh->indices.empty()) continue;
-        const glm::mat4& model = worlds.of(renderer->transform());
+        const glm::mat4& model = renderer->transform().localToWorldMatrix();
         if (!isFinite(model)) continue;
         const MeshData& mesh = *filter->mesh;
         const Box local{(mesh.boundsMin + mesh.boundsMax) * 0.5f,

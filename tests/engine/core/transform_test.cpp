@@ -30,6 +30,25 @@ TEST_F(TransformTest, ChildPoseFollowsTheParent) {
     expectNear(child.localPosition(), {2, 0, 0});
 }
 
+TEST_F(TransformTest, TheWorldPoseAndMatrixFollowAnAncestorMovedAfterTheyWereRead) {
+    Transform& root = world.createObject("Root").transform();
+    Transform& middle = world.createObject("Middle", &root.object()).transform();
+    Transform& leaf = world.createObject("Leaf", &middle.object()).transform();
+    middle.setLocalScale({2, 1, 1});
+    leaf.setLocalPosition({1, 0, 0});
+    expectNear(leaf.position(), {2, 0, 0});
+    const glm::vec4 before = leaf.localToWorldMatrix() * glm::vec4(0, 0, 0, 1);
+    expectNear({before.x, before.y, before.z}, {2, 0, 0});
+
+    root.setPosition({0, 5, 0});
+    root.setEulerAngles({0, 90, 0});
+    // The scaled middle turned by the root: the matrix and the point transform agree.
+    expectNear(leaf.position(), {0, 5, -2});
+    const glm::vec4 after = leaf.localToWorldMatrix() * glm::vec4(0, 0, 1, 1);
+    expectNear({after.x, after.y, after.z}, leaf.transformPoint({0, 0, 1}));
+    expectNear(leaf.forward(), {1, 0, 0});
+}
+
 TEST_F(TransformTest, DetachAndReparentKeepTheWorldPose) {
     Transform& a = world.createObject("A").transform();
     Transform& b = world.createObject("B").transform();
