@@ -13,16 +13,12 @@
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
-#include "engine/render/gl_render_backend.h"
-#include "engine/render/null_render_backend.h"
 #include "engine/render/window.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/script/script_runner.h"
-#include "engine/ui/gl_painter.h"
-#include "engine/ui/null_painter.h"
 #include "game/level/GameManager.h"
 #include "game/menu/MainMenu.h"
 #include "game/world/game_world.h"
@@ -31,8 +27,6 @@ namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-// The screen a headless run lays its widgets out on: the game's reference resolution.
-constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -104,8 +98,6 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     engine::ComponentRegistry registry;
     registerGameComponents(registry);
 
-    GameWorldParts parts;
-    parts.contentDir = options.contentDir;
     if (!options.isHeadless) {
         try {
             engine::WindowOptions w;
@@ -117,20 +109,13 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             return engine::kExitUsage;
         }
     }
+    GameWorldParts parts;
     try {
-        if (window) {
-            parts.picture = std::make_unique<engine::GlRenderBackend>(*window);
-            parts.painter = std::make_unique<engine::GlPainter>();
-        } else {
-            parts.picture = std::make_unique<engine::NullRenderBackend>(
-                kHeadlessScreen, engine::NullRenderBackend::Frames::Skipped);
-            parts.painter = std::make_unique<engine::NullPainter>();
-        }
+        parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
     }
-    parts.screenSize = window ? window->drawableSize() : kHeadlessScreen;
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {

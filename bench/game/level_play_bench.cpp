@@ -9,9 +9,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
-#include "engine/render/null_render_backend.h"
 #include "engine/scene/content_library.h"
-#include "engine/ui/null_painter.h"
 #include "game/menu/MainMenu.h"
 #include "game/world/game_world.h"
 
@@ -38,12 +36,7 @@ struct Play {
         world.log().setEchoToStderr(false);
         world.random().seed(1);
         world.setSceneSource(&content);
-        GameWorldParts parts;
-        parts.contentDir = contentDir;
-        parts.picture = std::make_unique<engine::NullRenderBackend>(
-            engine::Vec2{1280.0f, 720.0f}, engine::NullRenderBackend::Frames::Skipped);
-        parts.painter = std::make_unique<engine::NullPainter>();
-        subsystems = addGameSubsystems(world, std::move(parts));
+        subsystems = addGameSubsystems(world, headlessParts(contentDir));
         MainMenu::_current_level = kLevel;
         content.overrideTemplate(world, "levels/level" + std::to_string(kLevel),
                                  VELMORO_BENCH_LEVEL_FILE);

@@ -12,12 +12,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
-#include "engine/render/gl_render_backend.h"
-#include "engine/render/null_render_backend.h"
-#include "engine/render/window.h"
 #include "engine/scene/content_library.h"
-#include "engine/ui/gl_painter.h"
-#include "engine/ui/null_painter.h"
 #include "game/world/game_world.h"
 
 namespace velmoro {
@@ -79,19 +74,12 @@ struct Menu {
         world.setPrefs(&prefs);
         world.log().setEchoToStderr(false);
         world.setSceneSource(&levels);
-        GameWorldParts parts;
-        parts.contentDir = contentDir;
         if (isWindowed) {
             window = std::make_unique<engine::Window>(engine::WindowOptions{{1280, 720}, false, false});
-            parts.picture = std::make_unique<engine::GlRenderBackend>(*window);
-            parts.painter = std::make_unique<engine::GlPainter>();
-            parts.screenSize = window->drawableSize();
+            addGameSubsystems(world, windowParts(contentDir, *window));
         } else {
-            parts.picture = std::make_unique<engine::NullRenderBackend>(
-                engine::Vec2{1280.0f, 720.0f}, engine::NullRenderBackend::Frames::Skipped);
-            parts.painter = std::make_unique<engine::NullPainter>();
+            addGameSubsystems(world, headlessParts(contentDir));
         }
-        addGameSubsystems(world, std::move(parts));
         // The first start loads the templates, meshes, sprites and fonts once, as the intro's
         // time does for a player; each measured start is then the scene's own work.
         world.loadSceneNow(kMenuScene);

@@ -6,9 +6,12 @@
 #include "engine/mesh/mesh_filter.h"
 #include "engine/mesh/mesh_library.h"
 #include "engine/physics/physics_components.h"
+#include "engine/render/gl_render_backend.h"
 #include "engine/render/material_library.h"
 #include "engine/render/render_actions.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/gl_painter.h"
+#include "engine/ui/null_painter.h"
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
 #include "game/ads/ads_components.h"
@@ -41,6 +44,25 @@ void addGameScriptActions(engine::ScriptRunner& runner) {
     engine::addUiActions(runner);
     engine::addRenderActions(runner);
     platform::addPlatformActions(runner);
+}
+
+GameWorldParts headlessParts(std::filesystem::path contentDir,
+                             engine::NullRenderBackend::Frames frames) {
+    GameWorldParts parts;
+    parts.contentDir = std::move(contentDir);
+    parts.picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen, frames);
+    parts.painter = std::make_unique<engine::NullPainter>();
+    parts.screenSize = kHeadlessScreen;
+    return parts;
+}
+
+GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window) {
+    GameWorldParts parts;
+    parts.contentDir = std::move(contentDir);
+    parts.picture = std::make_unique<engine::GlRenderBackend>(window);
+    parts.painter = std::make_unique<engine::GlPainter>();
+    parts.screenSize = window.drawableSize();
+    return parts;
 }
 
 GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts) {

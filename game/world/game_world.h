@@ -11,7 +11,9 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/null_render_backend.h"
 #include "engine/render/render_system.h"
+#include "engine/render/window.h"
 #include "engine/script/script_runner.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/painter_2d.h"
@@ -40,6 +42,18 @@ struct GameWorldParts {
     // Null: silent.
     std::unique_ptr<engine::OpenAlOutput> sound;
 };
+
+// The screen a world without a window lays its widgets out on: the game's reference resolution.
+inline constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
+
+// The parts of a world without a window: the null renderer, gathering each frame for tests to
+// inspect or not, and the null painter.
+GameWorldParts headlessParts(std::filesystem::path contentDir,
+                             engine::NullRenderBackend::Frames frames =
+                                 engine::NullRenderBackend::Frames::Skipped);
+// The parts of a world drawn in a window: its OpenGL renderer and painter (which throw a
+// std::runtime_error when they cannot start).
+GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window);
 
 // The subsystems once added, for the caller's own use.
 struct GameSubsystems {

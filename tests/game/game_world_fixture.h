@@ -17,11 +17,9 @@
 
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
-#include "engine/render/null_render_backend.h"
 #include "engine/scene/content_library.h"
 #include "engine/script/script.h"
 #include "engine/script/script_runner.h"
-#include "engine/ui/null_painter.h"
 #include "game/ads/_ads_manager.h"
 #include "game/level/GameManager.h"
 #include "game/menu/MainMenu.h"
@@ -72,7 +70,6 @@ inline void resetGameStatics() {
 class GameWorldFixture {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
-    static constexpr engine::Vec2 kScreen{1280.0f, 720.0f};
 
     // config: the simulated networks' answers (platform::testing::withAds("...")).
     explicit GameWorldFixture(platform::SimulatorConfig config = {})
@@ -86,12 +83,8 @@ class GameWorldFixture {
         world.random().seed(1);
         world.setSceneSource(&content);
 
-        GameWorldParts parts;
-        parts.contentDir = contentDir;
-        parts.picture = std::make_unique<engine::NullRenderBackend>(kScreen);
-        parts.painter = std::make_unique<engine::NullPainter>();
+        GameWorldParts parts = headlessParts(contentDir, engine::NullRenderBackend::Frames::Gathered);
         parts.script = std::make_unique<ScriptSlot>();
-        parts.screenSize = kScreen;
         parts.services = std::move(config);
         parts.services.analyticsFile = scratch.path / "analytics.jsonl";
         const GameSubsystems added = addGameSubsystems(world, std::move(parts));
