@@ -13,13 +13,10 @@
 #include "game/menu/MainMenu.h"
 #include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
+#include "game/scene_refs.h"
 
 namespace velmoro {
 namespace {
-
-void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object) object->setActive(active);
-}
 
 void setActive(const engine::Ref<engine::Button>& button, bool active) {
     if (button) button->object().setActive(active);

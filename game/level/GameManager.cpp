@@ -23,6 +23,7 @@
 #include "game/platform_settings.h"
 #include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
+#include "game/scene_refs.h"
 #include "platform/platform_services.h"
 
 namespace velmoro {
@@ -40,20 +41,6 @@ namespace {
 constexpr float kPanelDelay = 3.0f;  // s from the outcome to its panel
 constexpr float kAdDelay = 0.15f;    // s from a panel (or "pause") to its ad
 constexpr float kSteerRate = 4.0f;   // of the button steering, per second
-
-engine::SceneObject* childOf(const engine::Ref<engine::SceneObject>& parent, int index) {
-    if (!parent) return nullptr;
-    engine::Transform* child = parent->transform().child(index);
-    return child != nullptr ? &child->object() : nullptr;
-}
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) object->setActive(active);
-}
-
-void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    setActive(object.get(), active);
-}
 
 void setText(const engine::Ref<engine::Text>& text, std::string value) {
     if (text) text->text = std::move(value);

@@ -21,6 +21,7 @@
 #include "game/platform_settings.h"
 #include "game/progress/coins.h"
 #include "game/progress/pref_keys.h"
+#include "game/scene_refs.h"
 #include "platform/platform_services.h"
 
 namespace velmoro {
@@ -35,28 +36,6 @@ namespace {
 constexpr float kLoadDelay = 0.05f;  // s from a level tap to the gameplay scene's load
 constexpr float kQuitAdDelay = 0.25f;
 constexpr int kRatingReward = 500;
-
-engine::SceneObject* childOf(const engine::SceneObject* parent, int index) {
-    if (parent == nullptr || index < 0) return nullptr;
-    engine::Transform* child = parent->transform().child(index);
-    return child != nullptr ? &child->object() : nullptr;
-}
-
-engine::SceneObject* childOf(const engine::Ref<engine::SceneObject>& parent, int index) {
-    return childOf(parent.get(), index);
-}
-
-int childCount(const engine::Ref<engine::SceneObject>& parent) {
-    return parent ? static_cast<int>(parent->transform().childCount()) : 0;
-}
-
-void setActive(engine::SceneObject* object, bool active) {
-    if (object != nullptr) object->setActive(active);
-}
-
-void setActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    setActive(object.get(), active);
-}
 
 _ads_manager* ads() {
     return _ads_manager::instance.get();

@@ -8,16 +8,13 @@
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
+#include "game/scene_refs.h"
 
 namespace velmoro {
 namespace {
 
 constexpr float kWheelTurnRate = 2.5f;  // per second, of the spherical interpolation
 constexpr float kTurnPerSweep = 15.0f;  // degrees of the steering wheel and front wheels
-
-void show(const engine::Ref<engine::SceneObject>& object, bool isShown) {
-    if (object) object->setActive(isShown);
-}
 
 }  // namespace
 
@@ -72,13 +69,13 @@ engine::Routine CarComponents::WaitLights(float waitTime) {
 }
 
 void CarComponents::TurnOnFrontLights() {
-    show(frontLightEffects, frontLightsOn);
+    setActive(frontLightEffects, frontLightsOn);
     const float dt = world().time().deltaTime();
     rotateNeedles += frontLightsOn ? dt : -dt;
 }
 
 void CarComponents::TurnOnBackLights() {
-    show(brakeEffects, brakeEffectsOn);
+    setActive(brakeEffects, brakeEffectsOn);
 }
 
 void CarComponents::update() {

@@ -5,6 +5,7 @@
 #include "game/ads/_ads_manager.h"
 #include "game/cameras/CameraFollow.h"
 #include "game/level/GameManager.h"
+#include "game/scene_refs.h"
 
 namespace velmoro {
 
@@ -13,10 +14,7 @@ bool isShown(const engine::SceneObject* object) {
 }
 
 void setChildActive(engine::SceneObject* parent, int index, bool isActive) {
-    if (parent == nullptr) return;
-    if (engine::Transform* child = parent->transform().child(index)) {
-        child->object().setActive(isActive);
-    }
+    setActive(childOf(parent, index), isActive);
 }
 
 void freezeBody(engine::SceneObject* object) {
