@@ -32,6 +32,8 @@ constexpr float kSlotY = 0.018f;
 constexpr float kGroundMargin = 18.0f;  // m of grass around the course
 constexpr float kLiftSpeed = 0.9f;      // m/s
 constexpr float kLiftWait = 2.0f;       // s between the car's arrival and the lift's start
+constexpr float kLiftToDeck = 3.05f;    // m from the lift's centre to a deck beyond it
+constexpr float kDeckWidth = 9.0f;      // m, a deck a lift leads onto
 constexpr float kBoomOpenAngle = 80.0f;
 constexpr float kRiserDepth = 1.05f;  // m the riser sinks, leaving its top under the road
 
@@ -772,6 +774,12 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
                     .mesh("Cube", "rail_black"));
         }
     }
+}
+
+float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float height) {
+    lift(centre, yaw, height);
+    deck(along(centre, yaw, kLiftToDeck + deckLength / 2.0f), yaw, deckLength, kDeckWidth, height);
+    return kLiftToDeck + deckLength;
 }
 
 void LevelBuilder::addTrees() {

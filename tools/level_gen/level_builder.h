@@ -84,6 +84,9 @@ class LevelBuilder {
     // A lift platform at `centre` (6 m along yaw, 3.4 m across) that rises to `height` two
     // seconds after the car drives onto it.
     void lift(Spot centre, float yaw, float height);
+    // A lift at `centre` and a 9 m wide deck at its top, `deckLength` beyond it along yaw;
+    // returns how far ahead of the lift's centre the deck ends.
+    float liftToDeck(Spot centre, float yaw, float deckLength, float height);
 
     // The template file's text.
     std::string text() const;

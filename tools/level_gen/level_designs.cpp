@@ -325,8 +325,7 @@ LevelBuilder level12() {
     }));
     const Spot lift = b.at('L');
     const float height = 3.0f;
-    b.lift(lift, 0.0f, height);
-    b.deck(along(lift, 0.0f, 3.05f + 12.0f), 0.0f, 24.0f, 9.0f, height);
+    b.liftToDeck(lift, 0.0f, 24.0f, height);
     b.finish(b.at('F'), 0.0f, height);
     return b;
 }
@@ -532,9 +531,8 @@ LevelBuilder level18() {
     }));
     const Spot lift = b.at('L');
     const float height = 3.0f;
-    b.lift(lift, 0.0f, height);
-    b.deck(along(lift, 0.0f, 3.05f + 10.0f), 0.0f, 20.0f, 9.0f, height);
-    b.ramp(along(lift, 0.0f, 3.05f + 20.0f + 12.0f), 180.0f, 12.0f, 8.6f, height);
+    const float deckEnd = b.liftToDeck(lift, 0.0f, 20.0f, height);
+    b.ramp(along(lift, 0.0f, deckEnd + 12.0f), 180.0f, 12.0f, 8.6f, height);
     b.finish(b.at('F'), 180.0f);
     return b;
 }
@@ -716,9 +714,8 @@ LevelBuilder level24() {
     }));
     const Spot lift = b.at('L');
     const float height = 3.0f;
-    b.lift(lift, 0.0f, height);
-    b.deck(along(lift, 0.0f, 3.05f + 8.0f), 0.0f, 16.0f, 9.0f, height);
-    b.ramp(along(lift, 0.0f, 3.05f + 16.0f + 12.0f), 180.0f, 12.0f, 8.6f, height);
+    const float deckEnd = b.liftToDeck(lift, 0.0f, 16.0f, height);
+    b.ramp(along(lift, 0.0f, deckEnd + 12.0f), 180.0f, 12.0f, 8.6f, height);
     const Spot kicker = b.at('J');
     b.jump(kicker, 0.0f, 7.2f, 3.0f);
     for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.7f, x));
