@@ -76,6 +76,26 @@ TEST(HeadlessRunTest, AGarbageStoreIsMovedAsideAndTheGameStarts) {
     EXPECT_THAT(text, HasSubstr("prefs.db"));
 }
 
+TEST(HeadlessRunTest, AStoreCutShortKeepsWhatItCanAndSaysWhatWasLostOnScreenForAWhile) {
+    ScratchDir dir;
+    for (const char* key : {"levels", "coins"}) {
+        ASSERT_EQ(runVelmoro({"prefs", "--data-dir", dir.str(), "set", key, "int", "1234"}).exitCode,
+                  0);
+    }
+    const std::filesystem::path store = dir.path() / "prefs.db";
+    std::filesystem::resize_file(store, std::filesystem::file_size(store) - 1);
+    const std::string script = dir.write(
+        "check.script",
+        "expect notice \"Saved progress was damaged; lost: the entries on its damaged part\"\n"
+        "@21 expect notice none\n");
+    const RunResult r = runVelmoro({"--headless", "--data-dir", dir.str(), "--script", script});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("not a whole number of pages"));
+    // What the cut page held is not guessed at: no wrong balance is read back.
+    const RunResult coins = runVelmoro({"prefs", "--data-dir", dir.str(), "get", "coins"});
+    EXPECT_NE(coins.out, "1024\n");
+}
+
 struct ExitCase {
     const char* what;
     const char* script;  // null: no script
