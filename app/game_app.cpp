@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include "app/prefs_command.h"
@@ -37,6 +38,39 @@ bool hasDisplay() {
 struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
     std::optional<std::string> notice;
+    std::string lostSummary;
+};
+
+constexpr std::string_view kSaveNoticeKey = "progress-save";
+constexpr double kDamageNoticeSeconds = 20.0;
+
+// Keeps the player told while progress cannot be saved, in every scene, and the log told when
+// saving works again.
+class StoreNotices final : public engine::Subsystem {
+  public:
+    StoreNotices(engine::SqlitePreferenceStore& store, engine::NoticeOverlay& overlay)
+        : store_(store), overlay_(overlay) {}
+
+    void input(engine::World& world) override {
+        const bool isFailing = store_.isFailing();
+        const bool isDiskFull = store_.isDiskFull();
+        if (isFailing == wasFailing_ && isDiskFull == wasDiskFull_) return;
+        if (!isFailing) {
+            overlay_.hide(kSaveNoticeKey);
+            world.log().info("progress is saved again");
+        } else {
+            overlay_.show(kSaveNoticeKey, isDiskFull ? "Progress can't be saved: the disk is full"
+                                                     : "Progress can't be saved right now");
+        }
+        wasFailing_ = isFailing;
+        wasDiskFull_ = isDiskFull;
+    }
+
+  private:
+    engine::SqlitePreferenceStore& store_;
+    engine::NoticeOverlay& overlay_;
+    bool wasFailing_ = false;
+    bool wasDiskFull_ = false;
 };
 
 // Waits out the rest of a frame when the display does not hold the loop to its rate.
@@ -109,6 +143,17 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             return engine::kExitUsage;
         }
     }
+    // Bad scene data ends the run; a player at a window (not a scripted or counted run, which
+    // nobody watches) is shown why in a dialog too.
+    const auto sceneDataFailed = [&](std::string_view message) {
+        std::cerr << "velmoro: " << message << '\n';
+        if (window && !options.script && !options.frames) {
+            const std::string text(message);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmoro cannot start this game",
+                                     text.c_str(), window->handle());
+        }
+        return engine::kExitUsage;
+    };
     GameWorldParts parts;
     try {
         parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
@@ -121,8 +166,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     try {
         content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
     }
     world.setSceneSource(content.get());
 
@@ -159,6 +203,12 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         if (!parts.sound) log.info("no sound device (" + whyNot + "); playing silent");
     }
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
+    world.addSubsystem(std::make_unique<StoreNotices>(*opened.store, *added.notices));
+    if (!opened.lostSummary.empty()) {
+        added.notices->show("progress-damaged",
+                            "Saved progress was damaged; lost: " + opened.lostSummary,
+                            kDamageNoticeSeconds);
+    }
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
 
@@ -168,15 +218,13 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         try {
             content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
         } catch (const engine::SceneDataError& e) {
-            std::cerr << "velmoro: " << e.what() << '\n';
-            return engine::kExitUsage;
+            return sceneDataFailed(e.what());
         }
     }
     try {
         world.loadSceneNow(options.scene);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
     }
 
     const auto frameSeconds = static_cast<float>(options.frameSeconds);
@@ -205,8 +253,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
-        std::cerr << "velmoro: " << *world.fatalError() << '\n';
-        exitCode = engine::kExitUsage;
+        exitCode = sceneDataFailed(*world.fatalError());
     } else if (script != nullptr && script->exitCode()) {
         exitCode = *script->exitCode();
         if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
@@ -242,6 +289,7 @@ int runApp(const Options& options) {
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
         opened.store = std::move(result.store);
         opened.notice = std::move(result.notice);
+        opened.lostSummary = std::move(result.lostSummary);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;

@@ -8,8 +8,14 @@
 
 namespace velmoro::engine {
 
+// Lines kept for a file that cannot take them; the oldest go first past this many.
+constexpr std::size_t kMaxPendingLines = 1000;
+
 Log::~Log() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) {
+        writePending();
+        std::fclose(file_);
+    }
 }
 
 bool Log::openFile(const std::string& path) {
@@ -30,10 +36,21 @@ void Log::write(LogLevel level, std::string_view message) {
                                                       : "";
     if (isEcho_) fmt::print(stderr, "velmoro: {}{}\n", prefix, message);
     if (file_ != nullptr) {
-        fmt::print(file_, "{}{}\n", prefix, message);
-        std::fflush(file_);
+        if (pending_.size() >= kMaxPendingLines) pending_.pop_front();
+        pending_.push_back(fmt::format("{}{}\n", prefix, message));
+        writePending();
     }
     if (isRecording_) recorded_.push_back(fmt::format("{}{}", prefix, message));
+}
+
+void Log::writePending() {
+    while (!pending_.empty()) {
+        if (std::fputs(pending_.front().c_str(), file_) < 0 || std::fflush(file_) != 0) {
+            std::clearerr(file_);
+            return;
+        }
+        pending_.pop_front();
+    }
 }
 
 }  // namespace velmoro::engine

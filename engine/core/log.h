@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ class Log {
     const std::vector<std::string>& recorded() const { return recorded_; }
 
   private:
+    // Writes the lines the file has not taken yet; they wait while it cannot (a full disk).
+    void writePending();
+
     std::FILE* file_ = nullptr;
+    std::deque<std::string> pending_;
     bool isEcho_ = true;
     bool isRecording_ = false;
     std::vector<std::string> recorded_;
