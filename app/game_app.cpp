@@ -11,6 +11,8 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "app/content_dir.h"
+#include "app/crash_report.h"
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
@@ -24,10 +26,16 @@
 #include "game/menu/MainMenu.h"
 #include "game/world/game_world.h"
 
+#ifndef VELMORO_CONTENT_DIR
+#error "VELMORO_CONTENT_DIR must name the build tree's content folder"
+#endif
+
 namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
+// The logs of the runs before this one kept beside velmoro.log (velmoro.log.1 is the last).
+constexpr int kKeptLogs = 3;
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -109,14 +117,20 @@ class StoreErrorsToLog {
     engine::SqlitePreferenceStore& store_;
 };
 
-int runGame(const Options& options, const std::filesystem::path& dataDir, Store& opened) {
+int runGame(const Options& options, const std::filesystem::path& contentDir,
+            const std::filesystem::path& dataDir, Store& opened) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
     // GL objects when the world goes.
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Log& log = world.log();
-    log.openFile((dataDir / "velmoro.log").string());
+    log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
+    log.setLineListener(keepLogLineForCrashReport);
+    if (const auto report = takeUntoldCrashReport(dataDir)) {
+        log.warning("the last run crashed; its report is " + report->string());
+    }
     if (opened.notice) log.warning(*opened.notice);
+    log.info("content from " + contentDir.string());
     const StoreErrorsToLog storeErrors(*opened.store, log);
     world.setPrefs(opened.store.get());
 
@@ -156,7 +170,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     };
     GameWorldParts parts;
     try {
-        parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
+        parts = window ? windowParts(contentDir, *window) : headlessParts(contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -164,7 +178,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
-        content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
+        content = std::make_unique<engine::ContentLibrary>(contentDir, registry);
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -227,6 +241,11 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         return sceneDataFailed(e.what());
     }
 
+    if (options.crashOnPurpose) {
+        log.info("crashing on purpose: " + *options.crashOnPurpose);
+        crashOnPurpose(*options.crashOnPurpose);
+    }
+
     const auto frameSeconds = static_cast<float>(options.frameSeconds);
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -282,10 +301,25 @@ int runApp(const Options& options) {
         return engine::kExitUsage;
     }
 
+    std::filesystem::path contentDir;
+    if (!options.isPrefsCommand) {
+        try {
+            const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
+            contentDir = findContentDir(
+                {options.contentDir,
+                 fromEnvironment != nullptr ? std::optional<std::string>(fromEnvironment) : std::nullopt,
+                 executableDir(), VELMORO_CONTENT_DIR});
+        } catch (const ContentDirError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
+
     std::filesystem::path dataDir;
     Store opened;
     try {
         dataDir = engine::resolveDataDir(options.dataDir);
+        setCrashReportDir(dataDir);
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
         opened.store = std::move(result.store);
         opened.notice = std::move(result.notice);
@@ -308,7 +342,7 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, dataDir, opened);
+    return runGame(options, contentDir, dataDir, opened);
 }
 
 }  // namespace velmoro

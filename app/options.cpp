@@ -9,13 +9,11 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/crash_report.h"
 #include "engine/core/clock.h"
 #include "engine/render/window.h"
 #include "platform/simulator_options.h"
 
-#ifndef VELMORO_CONTENT_DIR
-#error "VELMORO_CONTENT_DIR must name the content folder"
-#endif
 #ifndef VELMORO_VERSION
 #error "VELMORO_VERSION must be defined"
 #endif
@@ -60,7 +58,6 @@ CLI::Validator atLeast(T low) {
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine parsed;
     Options& o = parsed.options;
-    o.contentDir = VELMORO_CONTENT_DIR;
 
     CLI::App app{
         "Velmoro: park the car in the finish zone without touching anything, against the clock.",
@@ -75,8 +72,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string clock;
     app.add_option("--data-dir", dataDir,
                    "Where progress and logs are kept (default $XDG_DATA_HOME/velmoro)");
-    app.add_option("--content", contentDir, "The content folder to play from")
-        ->check(CLI::ExistingDirectory);
+    app.add_option("--content", contentDir,
+                   "The content folder to play from (default $VELMORO_CONTENT, else the game's own)");
     app.add_flag("--headless", o.isHeadless,
                  "No window and no sound; frames run on a virtual clock");
     app.add_option("--dt", o.frameSeconds, "Seconds per frame when headless (default 1/60)")
@@ -141,6 +138,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                        "Package ids of the apps the simulated phone has, comma-separated")
             ->check(checked(platform::parseInstalledApps));
 
+    std::string crash;
+    app.add_option("--crash", crash)
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kCrashKinds), std::end(kCrashKinds))))
+        ->group("");
+
     CLI::App* prefs =
         app.add_subcommand("prefs",
                            "Inspect and edit the stored progress: "
@@ -175,6 +177,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (!dumpTree.empty()) o.dumpTree = dumpTree;
     if (!clock.empty()) o.clock = clock;
     if (*appsOption) o.installedApps = installedApps;
+    if (!crash.empty()) o.crashOnPurpose = crash;
     if (const auto parsedSize = engine::parseWindowSize(size)) {
         o.windowWidth = parsedSize->width;
         o.windowHeight = parsedSize->height;

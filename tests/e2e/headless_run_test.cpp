@@ -134,6 +134,8 @@ const ExitCase kExitCases[] = {
      {"--scene", "42", "--frames", "1"},
      2,
      "no scene with build index 42"},
+    {"a content folder that is not there", nullptr, {"--content", "/nonexistent/velmoro", "--frames", "1"},
+     2, "the content folder /nonexistent/velmoro given by --content is not a folder"},
     {"a bad clock", nullptr, {"--clock", "yesterday", "--frames", "1"}, 2, "--clock"},
     {"an unknown option", nullptr, {"--fly"}, 2, "--fly"},
     {"--skip-intro with a scene", nullptr, {"--skip-intro", "--scene", "2"}, 2, "--skip-intro"},
