@@ -30,25 +30,35 @@ check_store() {
     return
   fi
   if [ -s "$work/err" ]; then fail "$kill" "opening the store said: $(cat "$work/err")"; fi
-  local coins levels floor=0 went_on=0 previous=""
+  local coins levels floor went_on completed
   coins=$(grep -o '"coins":{"type":"int","value":-\?[0-9]*' <<<"$out" | grep -o -- '-\?[0-9]*$' || echo 0)
   levels=$(grep -o '"levels":{"type":"int","value":[0-9]*' <<<"$out" | grep -o '[0-9]*$' || echo 0)
   [ -f "$data/analytics.jsonl" ] || return 0
-  # Only whole lines count: the last one may have been cut by the kill.
-  while IFS= read -r line; do
-    case "$line" in *'}') ;; *) continue ;; esac
-    local name index
-    name=$(grep -o '"name":"[a-z_]*"' <<<"$line" | cut -d'"' -f4)
-    index=$(grep -o '"level_index":[0-9]*' <<<"$line" | cut -d: -f2)
-    if [ "$name" = level_complete ]; then
-      floor=$((floor + 25 + 5 * index))
-      grep -q "\"level$((index - 1))\":" <<<"$out" ||
-        fail "$kill" "level $index was completed but its time is not stored"
-    elif [ "$name" = level_start ] && [ "$previous" = "level_complete:$((index - 1))" ]; then
-      [ $((index - 1)) -gt $went_on ] && went_on=$((index - 1))
-    fi
-    previous="$name:$index"
-  done <"$data/analytics.jsonl"
+  # One pass over the events: the coins the completions paid at least, the highest level gone
+  # on from (a completion followed by the next level's start), and the levels completed. Only
+  # whole lines count: the last one may have been cut by the kill.
+  read -r floor went_on completed < <(awk -F'[":,{}]+' '
+    /}$/ {
+      name = ""; index_ = ""
+      for (i = 1; i < NF; ++i) {
+        if ($i == "name") name = $(i + 1)
+        if ($i == "level_index") index_ = $(i + 1) + 0
+      }
+      if (name == "level_complete") { floor += 25 + 5 * index_; done[index_] = 1 }
+      if (name == "level_start" && previous == "level_complete:" (index_ - 1) && index_ - 1 > went_on) went_on = index_ - 1
+      previous = name ":" index_
+    }
+    END {
+      list = ""
+      for (l in done) list = list (list == "" ? "" : ",") l
+      print floor + 0, went_on + 0, (list == "" ? "-" : list)
+    }' "$data/analytics.jsonl")
+  local level
+  for level in ${completed//,/ }; do
+    [ "$level" = - ] && continue
+    grep -q "\"level$((level - 1))\":" <<<"$out" ||
+      fail "$kill" "level $level was completed but its time is not stored"
+  done
   summary="coins $coins (at least $floor), levels $levels (at least $went_on)"
   [ "$coins" -ge "$floor" ] || fail "$kill" "coins $coins, below the $floor the completions paid"
   [ "$levels" -ge "$went_on" ] || fail "$kill" "levels $levels, below the $went_on gone on from"
