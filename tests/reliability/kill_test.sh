@@ -79,8 +79,15 @@ for ((kill = 1; kill <= kills; ++kill)); do
   pid=$!
   # Anywhere in a round: at start-up, while driving, at the finish's writes, at the scene load.
   sleep "$((RANDOM % 3)).$(printf '%03d' $((RANDOM % 1000)))"
-  if kill -KILL "$pid" 2>/dev/null; then :; else finished=$((finished + 1)); fi
-  wait "$pid" 2>/dev/null || true
+  if kill -KILL "$pid" 2>/dev/null; then
+    wait "$pid" 2>/dev/null || true
+  else
+    # The round ended before its kill: it must have played to its end.
+    code=0
+    wait "$pid" || code=$?
+    [ "$code" -eq 0 ] || fail "$kill" "the round ended by itself with exit code $code"
+    finished=$((finished + 1))
+  fi
   check_store "$kill"
 done
 echo "kill test: $kills kills ($finished rounds ended before their kill), nothing lost; at the end $summary"
