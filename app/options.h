@@ -35,6 +35,9 @@ struct Options {
     std::string ads;
     std::optional<std::string> installedApps;
 
+    // A fixed drive through a shipped level (the one given with --level, or the first), timed.
+    bool isBenchmark = false;
+
     // `velmoro prefs ...`: the words after the subcommand's own options.
     bool isPrefsCommand = false;
     std::vector<std::string> prefsArgs;
