@@ -46,6 +46,10 @@ void setText(const engine::Ref<engine::Text>& text, std::string value) {
     if (text) text->text = std::move(value);
 }
 
+void play(const engine::Ref<engine::AudioSource>& sound) {
+    if (sound) sound->play();
+}
+
 // The whole number a text shows, or none when it shows something else.
 std::optional<int> readInt(const engine::Ref<engine::Text>& text) {
     if (!text) return std::nullopt;
@@ -129,6 +133,10 @@ void GameManager::describe(engine::ClassBuilder<GameManager>& c) {
         .field("level_temp", &GameManager::level_temp)
         .field("failReasonText", &GameManager::failReasonText)
         .field("driveHint", &GameManager::driveHint)
+        .field("crashSound", &GameManager::crashSound)
+        .field("blastSound", &GameManager::blastSound)
+        .field("finishSound", &GameManager::finishSound)
+        .field("coinsSound", &GameManager::coinsSound)
         .field("_current_axis_value", &GameManager::_current_axis_value);
     c.method("_accelerate", &GameManager::_accelerate)
         .method("_brake", &GameManager::_brake)
@@ -292,6 +300,7 @@ void GameManager::timescale(int value) {
 void GameManager::Complete() {
     setActive(_HUD, false);
     hideHint();
+    play(finishSound);
     timescale(1);
 
     engine::PreferenceStore& prefs = world().prefs();
@@ -317,6 +326,7 @@ void GameManager::Complete() {
 
 void GameManager::CompleteDelay() {
     setActive(_level_complete_panel, true);
+    play(coinsSound);
     invoke("CompleteAd", kAdDelay);
 }
 
@@ -360,6 +370,8 @@ std::string_view GameManager::failReasonLine(FailReason reason) {
 void GameManager::setFailReason(FailReason reason) {
     if (isFailed) return;
     setText(failReasonText, std::string(failReasonLine(reason)));
+    if (reason == FailReason::HitSomething) play(crashSound);
+    if (reason == FailReason::Mine) play(blastSound);
 }
 
 void GameManager::FailDelay() {

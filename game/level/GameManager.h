@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
@@ -85,6 +86,12 @@ class GameManager final : public engine::Component {
     engine::Ref<engine::SceneObject> level_temp;            // the level spawned at level start
     engine::Ref<engine::Text> failReasonText;               // fail panel: what ended the level
     engine::Ref<engine::CanvasGroup> driveHint;             // the hint shown as the level starts
+    // Effects: the crash and the mine's blast as the level fails, the chime at the finish and
+    // the coins counting as the complete panel comes up.
+    engine::Ref<engine::AudioSource> crashSound;
+    engine::Ref<engine::AudioSource> blastSound;
+    engine::Ref<engine::AudioSource> finishSound;
+    engine::Ref<engine::AudioSource> coinsSound;
     static Control control_type;       // initial IsSteering; kept in memory for the whole run
     static bool accelerate;            // the accelerator is held
     static bool brake;                 // the brake is held
@@ -119,8 +126,9 @@ class GameManager final : public engine::Component {
     void rateUs();         // shows rateUsPanel
     void rateUsNow();      // "rate" = 1, opens the app's store page, hides rateUsPanel
     void Fail();           // hides the HUD; FailDelay after 3 s
-    // The fail panel's line for this reason. The first failure of a level keeps its line: a
-    // rule that fires after `isFailed` is set changes nothing.
+    // The fail panel's line for this reason, and its sound (a crash, a blast). The first
+    // failure of a level keeps its line: a rule that fires after `isFailed` is set changes
+    // nothing.
     void setFailReason(FailReason reason);
     static std::string_view failReasonLine(FailReason reason);
     void FailDelay();      // shows the fail panel; FailAd 0.15 s later

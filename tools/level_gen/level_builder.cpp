@@ -541,29 +541,11 @@ void LevelBuilder::addBollard(Spot at) {
                                     .mesh("Cylinder", "bollard_band")));
 }
 
-// A mine's parts in the order its rule reads them: the body, the trigger, and at child 2 the
-// blast, shown when the car drives in.
+// A mine: the game's one mine prop (body with its warning ring and beacon, trigger, and at
+// child 2 the blast), placed here.
 void LevelBuilder::mine(Spot at, float baseY) {
-    Obj m(nextName("Mine"), at3(at, baseY));
-    m.child(Obj("mine_body", {0.0f, 0.06f, 0.0f})
-                .tag("mine")
-                .scale({0.7f, 0.12f, 0.7f})
-                .mesh("Cylinder", "mine")
-                .box()
-                .child(Obj("mine_light", {0.0f, 0.6f, 0.0f})
-                           .scale({0.22f, 1.4f, 0.22f})
-                           .mesh("Sphere", "mine_light")));
-    m.child(Obj("mine_sensor", {0.0f, 0.0f, 0.0f})
-                .trigger({0.9f, 1.0f, 0.9f}, {0.0f, 0.5f, 0.0f})
-                .component({{"type", "mine"}}));
-    m.child(Obj("mine_blast", {0.0f, 1.0f, 0.0f})
-                .inactive()
-                .scale(Vec3(3.2f))
-                .mesh("Sphere", "blast", false)
-                .child(Obj("mine_blast_core", {0.0f, 0.0f, 0.0f})
-                           .scale(Vec3(0.55f))
-                           .mesh("Sphere", "blast_core", false)));
-    hazards_.push_back(m);
+    hazards_.push_back(
+        {{"template", "props/mine"}, {"name", nextName("Mine")}, {"position", vec(at3(at, baseY))}});
 }
 
 void LevelBuilder::finish(Spot centre, float yaw, float y, float zoneWidth) {

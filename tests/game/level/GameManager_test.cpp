@@ -2,7 +2,9 @@
 // each rule shows without driving: level start, controls, clock, outcome and commands.
 #include "game/level/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -537,6 +539,73 @@ TEST_F(GameplayTest, TheDriveHintFadesAndIsGoneWhenTheLevelEnds) {
         }
         EXPECT_FALSE(isShown(hint)) << "never around the panel, isCompleted " << isCompleted;
     }
+}
+
+// Each outcome is heard: a crash or a blast as the level fails, the chime at the finish, the
+// coins counting as the complete panel comes up. Every effect is a short clip with sound in it.
+TEST_F(GameplayTest, OutcomesPlayTheirSounds) {
+    using Reason = GameManager::FailReason;
+    const std::vector<std::string> effects = {"Sounds/Crash", "Sounds/MineBlast", "Sounds/Finish",
+                                              "Sounds/Coins", "Sounds/Click"};
+    const auto source = [&](const std::string& path) {
+        return at(path).getComponent<engine::AudioSource>();
+    };
+    const auto playing = [&] {
+        std::vector<std::string> on;
+        for (const std::string& path : effects) {
+            if (source(path)->isPlaying()) on.push_back(path);
+        }
+        return on;
+    };
+    play(1);
+    for (const std::string& path : effects) {
+        const engine::AudioClip* clip = source(path)->clip().get();
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_GT(clip->lengthSeconds(), 0.03f) << path;
+        EXPECT_LT(clip->lengthSeconds(), 2.0f) << path;
+        int peak = 0;
+        for (const std::int16_t s : clip->samples()) peak = std::max(peak, std::abs(int{s}));
+        EXPECT_GT(peak, 16000) << path;
+    }
+    EXPECT_TRUE(playing().empty()) << "nothing before the level ends";
+
+    const struct {
+        Reason reason;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {Reason::HitSomething, {"Sounds/Crash"}},
+        {Reason::Mine, {"Sounds/MineBlast"}},
+        {Reason::Airborne, {}},  // still in the air: nothing to hear yet
+    };
+    for (const auto& c : cases) {
+        GameManager& gm = play(2);
+        gm.setFailReason(c.reason);
+        gm.isFailed = true;
+        gm.Fail();
+        frames(1);
+        EXPECT_EQ(playing(), c.heard) << static_cast<int>(c.reason);
+    }
+
+    GameManager& gm = play(2);
+    advance(1.0);
+    gm.Complete();
+    gm.isCompleted = true;
+    frames(1);
+    EXPECT_EQ(playing(), std::vector<std::string>{"Sounds/Finish"});
+    advance(3.05);
+    EXPECT_TRUE(isShown(kComplete));
+    EXPECT_TRUE(source("Sounds/Coins")->isPlaying());
+}
+
+TEST_F(GameplayTest, ButtonsClickButPedalsDoNot) {
+    play(2);
+    const engine::AudioSource& click = *at("Sounds/Click").getComponent<engine::AudioSource>();
+    hold("HUD/Pedals/Accelerator", 1);
+    EXPECT_FALSE(click.isPlaying());
+    letGo(1);
+    hold("HUD/TopBar/PauseButton", 1);
+    EXPECT_TRUE(click.isPlaying());
+    letGo(1);
 }
 
 // The wheel, arrows, tilt panel and pedals fade out while the keyboard drives; pause, view and
