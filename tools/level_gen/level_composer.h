@@ -15,10 +15,9 @@ namespace velmoro::tools {
 inline constexpr int kFirstComposedLevel = 26;
 inline constexpr int kLastLevel = 500;
 
-// The widest car of the garage (its body, mirrors included), and the room the narrowest
-// passage of a level leaves beyond it.
+// The widest car of the garage (its body), which the narrowest passage of a level leaves
+// kClearanceMargin beyond.
 inline constexpr float kWidestCar = 2.0f;
-inline constexpr float kClearanceMargin = 0.8f;
 
 // How a level's settings follow its number.
 struct CourseSettings {
