@@ -8,8 +8,8 @@
 // lock) and holds the speed each leg asks for with the keyboard's axes and brake, as a careful
 // player would.
 //
-// Car 0 drives every level; every other car drives a spread sample. With VELMORO_ALL_DRIVES=1
-// in the environment every car drives every level (the long series, scripts/drive-levels).
+// Car 0 drives every level and every other car a spread of them in the long series
+// (scripts/drive-levels); the test build drives a sample of both.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,8 +36,9 @@ using engine::Vec3;
 using tools::Wait;
 using tools::Waypoint;
 
+constexpr int kLevelCount = 500;
 constexpr int kCarCount = 13;
-constexpr int kSampleEvery = 10;    // the other cars drive every tenth level, and level 1
+constexpr int kSampleEvery = 10;    // the other cars' spread: every tenth level, and level 1
 constexpr float kLookAhead = 3.5f;  // m, at speed; less when slow, for tight corners
 constexpr float kStopDecel = 2.5f;  // m/s^2 the autopilot plans to brake with
 constexpr double kTimeLimit = 240.0;
@@ -57,22 +58,39 @@ int routeCount() {
     return n;
 }
 
-bool isFullSeries() {
-    const char* all = std::getenv("VELMORO_ALL_DRIVES");
-    return all != nullptr && std::string(all) == "1";
+// Which drives run: VELMORO_DRIVES=levels drives car 0 through every level and every other car
+// through every tenth; VELMORO_DRIVES=all drives every car through every level. Without it (as
+// in the sanitizer build the tests run in) a sample: car 0 through the hand-made levels and
+// every fiftieth composed one, the other cars through a few of each kind.
+enum class Series { Sample, Levels, All };
+
+Series series() {
+    const char* drives = std::getenv("VELMORO_DRIVES");
+    const std::string value = drives != nullptr ? drives : "";
+    if (value == "all") return Series::All;
+    if (value == "levels") return Series::Levels;
+    return Series::Sample;
 }
 
+constexpr int kHandMadeLevels = 25;
+
 std::vector<Drive> carZeroDrives() {
+    const bool isAll = series() != Series::Sample;
     std::vector<Drive> out;
-    for (int level = 1; level <= routeCount(); ++level) out.push_back({level, 0});
+    for (int level = 1; level <= kLevelCount; ++level) {
+        if (isAll || level <= kHandMadeLevels || level % 50 == 0) out.push_back({level, 0});
+    }
     return out;
 }
 
 std::vector<Drive> otherCarDrives() {
+    const Series s = series();
     std::vector<Drive> out;
-    const bool isAll = isFullSeries();
-    for (int level = 1; level <= routeCount(); ++level) {
-        if (!isAll && level != 1 && level % kSampleEvery != 0) continue;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        const bool isSampled = s == Series::Sample
+                                   ? (level == 1 || level == 10 || level == 20 || level == 100)
+                                   : (level == 1 || level % kSampleEvery == 0);
+        if (s != Series::All && !isSampled) continue;
         for (int car = 1; car < kCarCount; ++car) out.push_back({level, car});
     }
     return out;
@@ -138,9 +156,9 @@ class LevelDrive : public GameWorldFixture, public ::testing::TestWithParam<Driv
         const auto visit = [&](auto& self, engine::SceneObject& o) -> void {
             if (auto* r = o.getComponent<engine::MeshRenderer>();
                 r != nullptr && r->material && r->material == manager->alert_material) {
-                out += " " + o.path();
+                out.append(1, ' ').append(o.path());
             }
-            if (o.name() == "mine_blast" && o.activeSelf()) out += " " + o.path();
+            if (o.name() == "mine_blast" && o.activeSelf()) out.append(1, ' ').append(o.path());
             for (engine::Transform* c : o.transform().children()) self(self, c->object());
         };
         for (engine::SceneObject* root : world.roots()) visit(visit, *root);
@@ -300,13 +318,12 @@ TEST(LevelRoutes, EveryLevelTemplateHasARoute) {
                                    "levels" / fmt::format("level{}.json", templates + 1))) {
         ++templates;
     }
-    EXPECT_GE(templates, 25);
+    EXPECT_EQ(templates, kLevelCount);
     EXPECT_EQ(routeCount(), templates);
 }
 
 INSTANTIATE_TEST_SUITE_P(CarZero, LevelDrive, ::testing::ValuesIn(carZeroDrives()), driveName);
-INSTANTIATE_TEST_SUITE_P(OtherCars, LevelDrive, ::testing::ValuesIn(otherCarDrives()),
-                         driveName);
+INSTANTIATE_TEST_SUITE_P(OtherCars, LevelDrive, ::testing::ValuesIn(otherCarDrives()), driveName);
 
 }  // namespace
 }  // namespace velmoro::testing

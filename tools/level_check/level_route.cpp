@@ -67,8 +67,7 @@ Route readRoute(const std::filesystem::path& file) {
         Route route;
         route.level = json.at("level").get<int>();
         for (const Json& p : json.at("points")) {
-            Waypoint w = go(p.at("x").get<float>(), p.at("z").get<float>(),
-                            p.value("speed", 4.0f));
+            Waypoint w = go(p.at("x").get<float>(), p.at("z").get<float>(), p.value("speed", 4.0f));
             const std::string wait = p.value("wait", "none");
             bool isKnown = false;
             for (const auto& [kind, name] : kWaitNames) {

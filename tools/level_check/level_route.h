@@ -15,6 +15,9 @@
 
 namespace velmoro::tools {
 
+// The room the narrowest passage of a route leaves beyond the widest car, in metres.
+inline constexpr float kClearanceMargin = 0.6f;
+
 enum class Wait {
     None,
     Open,   // a barrier arm or a rising wall: seen shut, then open

@@ -19,7 +19,6 @@ constexpr float kWallHeight = 0.9f;
 constexpr float kRailHeight = 0.7f;
 constexpr float kWallThickness = 0.4f;
 constexpr float kPostSize = 0.42f;    // hardly wider than a wall: no narrower lane at a post
-constexpr float kBlockLength = 2.0f;  // m: walls are built of blocks about this long
 // The car is placed here and settles onto its wheels.
 constexpr float kSpawnHeight = 0.05f;
 // Decals lie just above the road, each kind at its own height so that none flickers.
@@ -201,8 +200,9 @@ Spot along(Spot from, float yaw, float ahead, float right) {
             from.z + std::cos(a) * ahead - std::sin(a) * right};
 }
 
-LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawnYaw)
-    : number_(number), map_(std::move(map)), spawnYaw_(spawnYaw) {
+LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawnYaw,
+                           const Scenery& scenery)
+    : number_(number), map_(std::move(map)), spawnYaw_(spawnYaw), scenery_(scenery) {
     route_.level = number;
     int spawns = 0;
     for (int row = 0; row < static_cast<int>(map_.size()); ++row) {
@@ -437,7 +437,7 @@ void LevelBuilder::addWallRuns(char wallChar) {
 void LevelBuilder::addWallSpan(Spot a, Spot b, float baseY, bool isRail) {
     const float length = std::hypot(b.x - a.x, b.z - a.z);
     const float yaw = yawOf(a, b);
-    const int blocks = std::max(1, static_cast<int>(std::lround(length / kBlockLength)));
+    const int blocks = std::max(1, static_cast<int>(std::lround(length / scenery_.wallBlock)));
     const float blockLength = length / static_cast<float>(blocks);
     const float height = isRail ? kRailHeight : kWallHeight;
     Json& into = isRail ? rails_ : walls_;
@@ -774,17 +774,13 @@ float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float h
 }
 
 void LevelBuilder::addTrees() {
-    std::vector<Spot> course;
-    for (int row = 0; row < static_cast<int>(map_.size()); ++row) {
-        for (int col = 0; col < width_; ++col) {
-            if (charAt(col, row) != ' ') course.push_back(spotOf(col, row));
-        }
-    }
     const Json& ground = ground_.front();
     const float cx = static_cast<float>(ground["position"][0].get<double>());
     const float cz = static_cast<float>(ground["position"][2].get<double>());
     const float halfW = static_cast<float>(ground["scale"][0].get<double>()) / 2 - 2.0f;
     const float halfD = static_cast<float>(ground["scale"][2].get<double>()) / 2 - 2.0f;
+    const float band = scenery_.treeBand;
+    const int reach = static_cast<int>(std::ceil(band)) + 1;
     Json trees = Json::array();
     const float step = 4.0f;
     for (float x = cx - halfW; x <= cx + halfW; x += step) {
@@ -793,10 +789,18 @@ void LevelBuilder::addTrees() {
             if (h % 100 >= 45) continue;
             const Spot s{x + static_cast<float>(h % 7) * 0.4f - 1.2f,
                          z + static_cast<float>((h / 7) % 7) * 0.4f - 1.2f};
+            // The nearest course cell, looked for only as far as a tree may stand from it.
+            const int col = static_cast<int>(std::lround(s.x)) + spawn_.col;
+            const int row = spawn_.row - static_cast<int>(std::lround(s.z));
             float nearest = 1e9f;
-            for (const Spot& c : course)
-                nearest = std::min(nearest, std::hypot(c.x - s.x, c.z - s.z));
-            if (nearest < 4.0f || nearest > 14.0f) continue;
+            for (int r = row - reach; r <= row + reach; ++r) {
+                for (int c = col - reach; c <= col + reach; ++c) {
+                    if (charAt(c, r) == ' ') continue;
+                    const Spot cell = spotOf(c, r);
+                    nearest = std::min(nearest, std::hypot(cell.x - s.x, cell.z - s.z));
+                }
+            }
+            if (nearest < 4.0f || nearest > band) continue;
             const float size = 0.8f + static_cast<float>((h / 49) % 5) * 0.12f;
             const Obj trunk = Obj("tree_trunk", {0.0f, 0.9f * size, 0.0f})
                                   .scale({0.3f * size, 1.8f * size, 0.3f * size})

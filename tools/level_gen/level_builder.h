@@ -46,11 +46,18 @@ struct Timing {
 
 enum class Marker { Brake, Steer, Camera };
 
+// How the level's surroundings are dressed.
+struct Scenery {
+    float wallBlock = 2.0f;  // m: walls are built of blocks about this long
+    float treeBand = 14.0f;  // m from the course within which trees stand (from 4 m)
+};
+
 class LevelBuilder {
   public:
     // Throws std::invalid_argument for a map without exactly one 'S' or with an unknown
     // character.
-    LevelBuilder(int number, std::vector<std::string> map, float spawnYaw = 0.0f);
+    LevelBuilder(int number, std::vector<std::string> map, float spawnYaw = 0.0f,
+                 const Scenery& scenery = {});
 
     // The centre of the one cell marked `name`; throws std::invalid_argument otherwise.
     Spot at(char name) const;
@@ -121,6 +128,7 @@ class LevelBuilder {
     int number_;
     std::vector<std::string> map_;
     float spawnYaw_;
+    Scenery scenery_;
     Cell spawn_;
     int width_ = 0;
     std::map<std::string, int> counts_;

@@ -3,6 +3,8 @@
 // ones 7 or more.
 #include "tools/level_gen/level_designs.h"
 
+#include "tools/level_gen/level_composer.h"
+
 #include <initializer_list>
 
 namespace velmoro::tools {
@@ -1018,10 +1020,11 @@ const std::vector<LevelDesign>& levelDesigns() {
 }
 
 int levelCount() {
-    return static_cast<int>(levelDesigns().size());
+    return kLastLevel;
 }
 
 LevelBuilder buildLevel(int number) {
+    if (number >= kFirstComposedLevel) return composeLevel(number);
     return levelDesigns().at(static_cast<std::size_t>(number - 1)).build();
 }
 
