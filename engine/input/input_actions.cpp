@@ -34,6 +34,25 @@ Key keyArg(const ScriptActionContext& ctx) {
     return *key;
 }
 
+GamepadButton padButtonArg(const ScriptActionContext& ctx) {
+    const std::optional<GamepadButton> button = gamepadButtonFromName(ctx.args()[0]);
+    if (!button) {
+        ctx.fail(
+            fmt::format("'{}' is not a pad button (A, B, X, Y, Back, Guide, Start, "
+                        "LeftStick, RightStick, LeftShoulder, RightShoulder, DPadUp, "
+                        "DPadDown, DPadLeft, DPadRight)",
+                        ctx.args()[0]));
+    }
+    return *button;
+}
+
+// A script that uses the pad plugs one in first (a notice that changes nothing otherwise).
+InputSystem& padOf(const ScriptActionContext& ctx) {
+    InputSystem& input = inputOf(ctx);
+    input.setGamepadConnected(true);
+    return input;
+}
+
 // A finite number, or nothing for "none".
 std::optional<float> valueArg(const ScriptActionContext& ctx, std::size_t index) {
     const std::string& text = ctx.args()[index];
@@ -63,6 +82,28 @@ void addInputActions(ScriptRunner& runner) {
     runner.addAction("axis", 2, 2, [](ScriptActionContext& ctx) {
         const std::optional<float> value = valueArg(ctx, 1);
         inputOf(ctx).holdAxis(ctx.args()[0], value);
+        return ActionStatus::Done;
+    });
+    runner.addAction("pad-down", 1, 1, [](ScriptActionContext& ctx) {
+        const GamepadButton button = padButtonArg(ctx);
+        padOf(ctx).pushGamepadButton(button, true);
+        return ActionStatus::Done;
+    });
+    runner.addAction("pad-up", 1, 1, [](ScriptActionContext& ctx) {
+        const GamepadButton button = padButtonArg(ctx);
+        padOf(ctx).pushGamepadButton(button, false);
+        return ActionStatus::Done;
+    });
+    runner.addAction("pad-axis", 2, 2, [](ScriptActionContext& ctx) {
+        const std::optional<GamepadAxis> axis = gamepadAxisFromName(ctx.args()[0]);
+        if (!axis) {
+            ctx.fail(
+                fmt::format("'{}' is not a pad axis (LeftX, LeftY, RightX, RightY, "
+                            "LeftTrigger, RightTrigger)",
+                            ctx.args()[0]));
+        }
+        const std::optional<float> value = valueArg(ctx, 1);
+        padOf(ctx).setGamepadAxis(*axis, value.value_or(0.0f));
         return ActionStatus::Done;
     });
     runner.addAction("tilt", 1, 1, [](ScriptActionContext& ctx) {
