@@ -13,14 +13,16 @@
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
-#include "engine/render/window.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/sqlite_store.h"
+#include "engine/render/window.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/script/script_runner.h"
 #include "game/level/GameManager.h"
 #include "game/menu/MainMenu.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/window_settings.h"
 #include "game/world/game_world.h"
 
 namespace velmoro {
@@ -100,10 +102,14 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     if (!options.isHeadless) {
         try {
+            // The window opens as the last run left it, unless the command line says otherwise.
+            const StoredWindow stored = storedWindow(*opened.store);
             engine::WindowOptions w;
             w.size = {options.windowWidth, options.windowHeight};
-            w.isFullscreen = options.isFullscreen;
+            if (!options.isWindowSizeGiven && stored.size) w.size = *stored.size;
+            w.isFullscreen = options.isWindowModeGiven ? options.isFullscreen : stored.isFullscreen;
             window = std::make_unique<engine::Window>(w);
+            if (stored.position) window->placeAt(*stored.position);
         } catch (const engine::WindowError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
@@ -111,7 +117,8 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
     GameWorldParts parts;
     try {
-        parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
+        parts =
+            window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -129,13 +136,17 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     // The choices a menu would have made before the first scene.
     if (options.level) MainMenu::_current_level = *options.level;
     if (options.car) MainMenu::_current_vehicle = *options.car;
-    GameManager::isDesktopMode = !options.isDeviceControls;
+    if (options.isControlsGiven) {
+        GameManager::isDesktopMode = !options.isDeviceControls;
+    } else {
+        applyControls(storedControls(*opened.store));
+    }
 
     engine::ScriptRunner* script = nullptr;
     if (options.script) {
         try {
-            auto runner = std::make_unique<engine::ScriptRunner>(engine::readScriptFile(*options.script),
-                                                                 *options.script);
+            auto runner = std::make_unique<engine::ScriptRunner>(
+                engine::readScriptFile(*options.script), *options.script);
             addGameScriptActions(*runner);
             runner->validate();
             script = runner.get();
@@ -161,12 +172,16 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
+    added.audio->setVolume(storedVolume(*opened.store));
+    std::optional<WindowSettings> windowSettings;
+    if (window) windowSettings.emplace(*opened.store, *window);
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {
         const int level = options.level.value_or(std::max(1, MainMenu::_current_level));
         try {
-            content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
+            content->overrideTemplate(world, "levels/level" + std::to_string(level),
+                                      *options.levelFile);
         } catch (const engine::SceneDataError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
@@ -189,8 +204,10 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         if (script != nullptr && !options.frames && script->isFinished()) break;
         if (window) {
             if (!window->pollEvents(input)) break;
+            windowSettings->frame();
             if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
-            if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
+            if (window->takeScreenshotRequest())
+                render.requestScreenshot(engine::nextScreenshotPath(dataDir));
             // A window plays in real time: each frame is as long as the last one took.
             const Clock::time_point now = Clock::now();
             world.frame(std::chrono::duration<float>(now - last).count());
@@ -203,6 +220,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         ++frame;
     }
 
+    if (windowSettings) windowSettings->store();
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
         std::cerr << "velmoro: " << *world.fatalError() << '\n';
@@ -230,8 +248,9 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
 int runApp(const Options& options) {
     if (!options.isPrefsCommand && !options.isHeadless && !hasDisplay()) {
-        std::cerr << "velmoro: there is no display to open a window on.\n"
-                     "Run it on a desktop with a display, or without a window: velmoro --headless\n";
+        std::cerr
+            << "velmoro: there is no display to open a window on.\n"
+               "Run it on a desktop with a display, or without a window: velmoro --headless\n";
         return engine::kExitUsage;
     }
 

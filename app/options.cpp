@@ -60,7 +60,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string size;
     std::string screenshot;
     app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 or Alt+Enter switches)");
-    app.add_flag("--windowed", isWindowed, "Start in a window (the default)")->excludes("--fullscreen");
+    app.add_flag("--windowed", isWindowed, "Start in a window (the default)")
+        ->excludes("--fullscreen");
     app.add_option("--size", size, "The window's size, WxH (default 1280x720)")
         ->check([](const std::string& text) {
             return engine::parseWindowSize(text) ? std::string() : "expected WxH, such as 1280x720";
@@ -71,15 +72,19 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string levelFile;
     std::string controls = "keyboard";
     auto* levelOption =
-        app.add_option("--level", level, "The level to play (with --scene 2), from 1")->check(CLI::PositiveNumber);
-    auto* carOption =
-        app.add_option("--car", car, "The car to drive (with --scene 2), from 0")->check(CLI::NonNegativeNumber);
-    app.add_option("--level-file", levelFile, "Play this level file in place of the level's template")
+        app.add_option("--level", level, "The level to play (with --scene 2), from 1")
+            ->check(CLI::PositiveNumber);
+    auto* carOption = app.add_option("--car", car, "The car to drive (with --scene 2), from 0")
+                          ->check(CLI::NonNegativeNumber);
+    app.add_option("--level-file", levelFile,
+                   "Play this level file in place of the level's template")
         ->check(CLI::ExistingFile);
-    app.add_option("--controls", controls,
-                   "keyboard: arrows/WASD and Space drive (default); device: the on-screen controls "
-                   "and tilt, as on a phone")
-        ->check(CLI::IsMember({"keyboard", "device"}));
+    auto* controlsOption =
+        app.add_option(
+               "--controls", controls,
+               "keyboard: arrows/WASD and Space drive (default); device: the on-screen controls "
+               "and tilt, as on a phone")
+            ->check(CLI::IsMember({"keyboard", "device"}));
     const auto checked = [](auto parse) {
         return [parse](const std::string& text) {
             try {
@@ -90,9 +95,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
             }
         };
     };
-    app.add_option("--ads", o.ads,
-                   "How the simulated ad networks answer, e.g. display=fill,video=nofill or all=error "
-                   "(default: everything fills)")
+    app.add_option(
+           "--ads", o.ads,
+           "How the simulated ad networks answer, e.g. display=fill,video=nofill or all=error "
+           "(default: everything fills)")
         ->check(checked(platform::parseAdsOption));
     std::string installedApps;
     auto* appsOption =
@@ -137,12 +143,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (const auto parsedSize = engine::parseWindowSize(size)) {
         o.windowWidth = parsedSize->width;
         o.windowHeight = parsedSize->height;
+        o.isWindowSizeGiven = true;
     }
+    o.isWindowModeGiven = o.isFullscreen || isWindowed;
     if (!screenshot.empty()) o.screenshot = screenshot;
     if (*levelOption) o.level = level;
     if (*carOption) o.car = car;
     if (!levelFile.empty()) o.levelFile = levelFile;
     o.isDeviceControls = controls == "device";
+    o.isControlsGiven = controlsOption->count() > 0;
     if (prefs->parsed()) {
         o.isPrefsCommand = true;
         o.prefsArgs = prefs->remaining();

@@ -20,6 +20,7 @@
 #include "game/cameras/cameras_components.h"
 #include "game/level/level_components.h"
 #include "game/menu/menu_components.h"
+#include "game/settings/settings_components.h"
 #include "game/vehicle/vehicle_components.h"
 #include "platform/platform_actions.h"
 
@@ -37,6 +38,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerCalendarComponents(registry);
     registerVehicleComponents(registry);
     registerCamerasComponents(registry);
+    registerSettingsComponents(registry);
 }
 
 void addGameScriptActions(engine::ScriptRunner& runner) {

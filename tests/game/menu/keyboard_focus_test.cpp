@@ -93,7 +93,9 @@ TEST_F(KeyboardFocusTest, TheGarageOpensOnSelectAndEachArrowFindsTheNearestButto
                    {"Next", D::Down, "FreeCoins"},
                    {"TopRight/Quit", D::Left, "TopRight/Music"},
                    {"TopRight/Quit", D::Right, "TopRight/Quit"},  // the screen's edge
-                   {"TopRight/Calendar", D::Left, "DailyGift"},
+                   {"TopRight/Calendar", D::Left, "TopRight/Settings"},
+        {"TopRight/Settings", D::Left, "DailyGift"},
+        {"PaintBar/Paint3", D::Up, "TopRight/Settings"},  // the one over it
                    {"DailyGift", D::Down, "PaintBar/Paint0"},
                });
 }
