@@ -60,6 +60,10 @@ enum class GamepadButton {
 std::optional<GamepadButton> gamepadButtonFromName(std::string_view name);
 std::string_view gamepadButtonName(GamepadButton button);
 
+// Whether getAxis knows an axis by that name ("Horizontal", "Vertical", "Mouse X", "Mouse Y",
+// "Mouse ScrollWheel").
+bool isAxisName(std::string_view name);
+
 class InputSystem final : public Subsystem {
   public:
     // The finger id that the mouse's left button plays as. Touch-screen fingers use other ids.
@@ -87,7 +91,7 @@ class InputSystem final : public Subsystem {
     void pushFingerMove(int fingerId, Vec2 position);
     void pushFingerUp(int fingerId, bool isCanceled = false);
     void setGamepadConnected(bool isConnected);
-    void setGamepadAxis(GamepadAxis axis, float value);  // sticks -1..1 (y up), triggers 0..1
+    void setGamepadAxis(GamepadAxis axis, float value);       // sticks -1..1 (y up), triggers 0..1
     void pushGamepadButton(GamepadButton button, bool isDown);
     void setGamepadTilt(std::optional<float> accelerationX);  // g; nothing when no sensor
     // Holds a named axis at a value until changed (scripts): it reads that value whatever the

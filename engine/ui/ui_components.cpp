@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/button_shortcut.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/focus_panel.h"
 #include "engine/ui/grid_layout_group.h"
@@ -19,6 +20,7 @@ namespace velmoro::engine {
 void registerUiComponents(ComponentRegistry& registry) {
     registry.add<Canvas>("Canvas");
     registry.add<RectTransform>("RectTransform");
+    registry.add<CanvasGroup>("CanvasGroup");
     registry.add<UiImage>("Image");
     registry.add<Text>("Text");
     registry.add<Button>("Button");

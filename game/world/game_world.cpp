@@ -12,6 +12,7 @@
 #include "engine/render/render_components.h"
 #include "engine/ui/focus_navigator.h"
 #include "engine/ui/gl_painter.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/null_painter.h"
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
@@ -45,6 +46,7 @@ void addGameScriptActions(engine::ScriptRunner& runner) {
     engine::addCoreActions(runner);
     engine::addInputActions(runner);
     engine::addUiActions(runner);
+    engine::addNoticeActions(runner);
     engine::addRenderActions(runner);
     platform::addPlatformActions(runner);
 }
@@ -85,6 +87,7 @@ GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts) {
     added.physics = &world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
     added.audio = &world.addSubsystem(
         std::make_unique<engine::AudioSystem>(parts.contentDir, std::move(parts.sound)));
+    added.notices = &world.addSubsystem(std::make_unique<engine::NoticeOverlay>());
     return added;
 }
 

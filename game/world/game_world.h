@@ -17,6 +17,7 @@
 #include "engine/script/script_runner.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/focus_navigator.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/painter_2d.h"
 #include "engine/ui/ui_system.h"
 #include "platform/platform_services.h"
@@ -49,9 +50,9 @@ inline constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
 
 // The parts of a world without a window: the null renderer, gathering each frame for tests to
 // inspect or not, and the null painter.
-GameWorldParts headlessParts(
-    std::filesystem::path contentDir,
-    engine::NullRenderBackend::Frames frames = engine::NullRenderBackend::Frames::Skipped);
+GameWorldParts headlessParts(std::filesystem::path contentDir,
+                             engine::NullRenderBackend::Frames frames =
+                                 engine::NullRenderBackend::Frames::Skipped);
 // The parts of a world drawn in a window: its OpenGL renderer and painter (which throw a
 // std::runtime_error when they cannot start).
 GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window);
@@ -67,10 +68,12 @@ struct GameSubsystems {
     platform::PlatformServices* services = nullptr;
     engine::PhysicsSystem* physics = nullptr;
     engine::AudioSystem* audio = nullptr;
+    engine::NoticeOverlay* notices = nullptr;
 };
 
 // Adds the asset libraries and every subsystem to the world. The order is the order of each
-// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays; the
+// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays, and the
+// player's notices over all of them; the
 // script feeds the input before anything reads it, and the widgets take the touches the input
 // has gathered in the same phase, then the keyboard's focus its keys (its outline is drawn over
 // the widgets); the phone's services answer after both.
