@@ -154,7 +154,12 @@ DataValue fromJson(const Json& j) {
 Json toJsonValue(const DataValue& v) {
     if (v.isNull()) return nullptr;
     if (v.isBool()) return v.asBool();
-    if (v.isInteger()) return static_cast<std::int64_t>(v.asNumber());
+    // A whole number is kept as a double, which can round past what 64 bits hold (INT64_MAX
+    // reads as 2^63): such a one is written as the double it is.
+    constexpr double kInt64End = 9223372036854775808.0;
+    if (v.isInteger() && v.asNumber() >= -kInt64End && v.asNumber() < kInt64End) {
+        return static_cast<std::int64_t>(v.asNumber());
+    }
     if (v.isNumber()) return v.asNumber();
     if (v.isString()) return v.asString();
     if (v.isList()) {

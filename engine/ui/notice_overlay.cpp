@@ -18,8 +18,9 @@ constexpr Color kStripFill{0.55f, 0.08f, 0.08f, 0.92f};
 constexpr Color kStripText{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kTextPixels = 22.0f;
 constexpr float kPadding = 10.0f;
-// Below where a top banner sits, so that neither hides the other.
-constexpr float kTopMargin = 64.0f;
+// A quarter of the way down: below the top banner, the level's clock and hint and the menu's
+// top bar, over the 3D picture.
+constexpr float kTopFraction = 0.25f;
 
 }  // namespace
 
@@ -62,7 +63,7 @@ void NoticeOverlay::render(World& world) {
     for (const Notice& n : notices_) p.requestText(n.text, kTextPixels);
     const float lineHeight = p.fontMetrics(kTextPixels).lineHeight();
     p.beginFrame(screen);
-    float top = screen.y - kTopMargin;
+    float top = screen.y * (1.0f - kTopFraction);
     for (const Notice& n : notices_) {
         const float width = p.textWidth(n.text, kTextPixels) + 2.0f * kPadding;
         const float height = lineHeight + 2.0f * kPadding;

@@ -76,6 +76,26 @@ TEST(HeadlessRunTest, AGarbageStoreIsMovedAsideAndTheGameStarts) {
     EXPECT_THAT(text, HasSubstr("prefs.db"));
 }
 
+TEST(HeadlessRunTest, AStoreCutShortKeepsWhatItCanAndSaysWhatWasLostOnScreenForAWhile) {
+    ScratchDir dir;
+    for (const char* key : {"levels", "coins"}) {
+        ASSERT_EQ(runVelmoro({"prefs", "--data-dir", dir.str(), "set", key, "int", "1234"}).exitCode,
+                  0);
+    }
+    const std::filesystem::path store = dir.path() / "prefs.db";
+    std::filesystem::resize_file(store, std::filesystem::file_size(store) - 1);
+    const std::string script = dir.write(
+        "check.script",
+        "expect notice \"Saved progress was damaged; lost: the entries on its damaged part\"\n"
+        "@21 expect notice none\n");
+    const RunResult r = runVelmoro({"--headless", "--data-dir", dir.str(), "--script", script});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("not a whole number of pages"));
+    // What the cut page held is not guessed at: no wrong balance is read back.
+    const RunResult coins = runVelmoro({"prefs", "--data-dir", dir.str(), "get", "coins"});
+    EXPECT_NE(coins.out, "1024\n");
+}
+
 struct ExitCase {
     const char* what;
     const char* script;  // null: no script
@@ -163,6 +183,26 @@ TEST(HeadlessRunTest, WithNoDisplayAWindowedRunSaysHowToRun) {
         runVelmoro({"--data-dir", dir.str()}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_THAT(r.err, HasSubstr("--headless"));
+}
+
+// The benchmark drives its course through level 3 and reports; it keeps its progress
+// apart from the player's (here: the data directory of the environment).
+TEST(HeadlessRunTest, TheBenchmarkDrivesItsCourseAndPrintsTimesPhasesAndMemory) {
+    ScratchDir dir;
+    const RunResult r = runVelmoro({"--headless", "--benchmark"},
+                                   {{"XDG_DATA_HOME", dir.str() + "/xdg"}, {"TMPDIR", dir.str()}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "velmoro benchmark: level 3, 9[0-9][0-9] frames, headless"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("p50 [0-9.]+  p95 [0-9.]+  p99 [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "physics [0-9.]+  game [0-9.]+  UI [0-9.]+  render [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("peak memory: [0-9.]+ MiB"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "xdg" / "velmoro"));
+    // The scratch progress went with the run.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("benchmark")));
+    EXPECT_EQ(runVelmoro({"--benchmark", "--script", dir.write("a.script", "quit\n")}).exitCode, 2);
 }
 
 }  // namespace

@@ -13,13 +13,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoro-kill-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 data=$work/data
-lost=0
 finished=0
 summary="nothing played"
 
+# The first loss ends the series: what was acknowledged stays in the log, so a loss would be
+# found again after every later kill.
 fail() {
   echo "kill test: after kill $1: $2" >&2
-  lost=$((lost + 1))
+  echo "kill test: $1 kills, lost after kill $1; at the end $summary" >&2
+  exit 1
 }
 
 # The store's value of a key, or nothing; fails the check when opening it reported anything.
@@ -30,31 +32,45 @@ check_store() {
     return
   fi
   if [ -s "$work/err" ]; then fail "$kill" "opening the store said: $(cat "$work/err")"; fi
-  local coins levels floor=0 went_on=0 previous=""
+  local coins levels floor went_on completed
   coins=$(grep -o '"coins":{"type":"int","value":-\?[0-9]*' <<<"$out" | grep -o -- '-\?[0-9]*$' || echo 0)
   levels=$(grep -o '"levels":{"type":"int","value":[0-9]*' <<<"$out" | grep -o '[0-9]*$' || echo 0)
   [ -f "$data/analytics.jsonl" ] || return 0
-  # Only whole lines count: the last one may have been cut by the kill.
-  while IFS= read -r line; do
-    case "$line" in *'}') ;; *) continue ;; esac
-    local name index
-    name=$(grep -o '"name":"[a-z_]*"' <<<"$line" | cut -d'"' -f4)
-    index=$(grep -o '"level_index":[0-9]*' <<<"$line" | cut -d: -f2)
-    if [ "$name" = level_complete ]; then
-      floor=$((floor + 25 + 5 * index))
-      grep -q "\"level$((index - 1))\":" <<<"$out" ||
-        fail "$kill" "level $index was completed but its time is not stored"
-    elif [ "$name" = level_start ] && [ "$previous" = "level_complete:$((index - 1))" ]; then
-      [ $((index - 1)) -gt $went_on ] && went_on=$((index - 1))
-    fi
-    previous="$name:$index"
-  done <"$data/analytics.jsonl"
+  # One pass over the events: the coins the completions paid at least, the highest level gone
+  # on from (a completion followed by the next level's start in the same round), and the levels
+  # completed. Only whole lines count: the last one may have been cut by the kill.
+  read -r floor went_on completed < <(awk -F'[":,{}]+' '
+    /^# round/ { previous = "" }
+    /}$/ {
+      name = ""; index_ = ""
+      for (i = 1; i < NF; ++i) {
+        if ($i == "name") name = $(i + 1)
+        if ($i == "level_index") index_ = $(i + 1) + 0
+      }
+      if (name == "level_complete") { floor += 25 + 5 * index_; done[index_] = 1 }
+      if (name == "level_start" && previous == "level_complete:" (index_ - 1) && index_ - 1 > went_on) went_on = index_ - 1
+      previous = name ":" index_
+    }
+    END {
+      list = ""
+      for (l in done) list = list (list == "" ? "" : ",") l
+      print floor + 0, went_on + 0, (list == "" ? "-" : list)
+    }' "$data/analytics.jsonl")
+  local level
+  for level in ${completed//,/ }; do
+    [ "$level" = - ] && continue
+    grep -q "\"level$((level - 1))\":" <<<"$out" ||
+      fail "$kill" "level $level was completed but its time is not stored"
+  done
   summary="coins $coins (at least $floor), levels $levels (at least $went_on)"
   [ "$coins" -ge "$floor" ] || fail "$kill" "coins $coins, below the $floor the completions paid"
   [ "$levels" -ge "$went_on" ] || fail "$kill" "levels $levels, below the $went_on gone on from"
 }
 
 for ((kill = 1; kill <= kills; ++kill)); do
+  # Each round's events after a line of their own (after a line the kill may have cut short).
+  mkdir -p "$data"
+  printf '\n# round %d\n' "$kill" >>"$data/analytics.jsonl"
   level=$((2 + RANDOM % 20))
   [ $((level % 5)) -eq 0 ] && level=$((level + 1))  # every fifth level asks for a rating instead
   "$velmoro" --headless --data-dir "$data" --scene 2 --level "$level" --car 0 \
@@ -67,5 +83,4 @@ for ((kill = 1; kill <= kills; ++kill)); do
   wait "$pid" 2>/dev/null || true
   check_store "$kill"
 done
-echo "kill test: $kills kills ($finished rounds ended before their kill), $lost lost; at the end $summary"
-[ "$lost" -eq 0 ]
+echo "kill test: $kills kills ($finished rounds ended before their kill), nothing lost; at the end $summary"

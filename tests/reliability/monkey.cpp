@@ -5,7 +5,7 @@
 // level 1 to its finish the way a player would, so that the random taps also meet the
 // completion panel and what follows it.
 //
-//   velmoro_monkey [--seconds GAME_SECONDS] [--seed N]
+//   velmoro_monkey [--seconds GAME_SECONDS] [--seed N] [--verbose 1]
 //
 // Exit 0 when every invariant held and a level was completed; 1 with the step that broke one.
 #include <cstdlib>
@@ -58,8 +58,11 @@ void collectTappable(engine::SceneObject& object, std::vector<std::string>& path
 
 class Monkey {
   public:
-    Monkey(std::uint64_t seed, double seconds)
-        : rng_(seed), seconds_(seconds), drive_(readText(VELMORO_MONKEY_DRIVE_SCRIPT)) {
+    Monkey(std::uint64_t seed, double seconds, bool isVerbose)
+        : rng_(seed),
+          seconds_(seconds),
+          isVerbose_(isVerbose),
+          drive_(readText(VELMORO_MONKEY_DRIVE_SCRIPT)) {
         start();
     }
 
@@ -133,6 +136,10 @@ class Monkey {
         }
         played_ += game_->world.time().unscaledTime() - before;
         ++steps_;
+        if (isVerbose_) {
+            std::cout << fmt::format("{:7.2f} {} [{}] {}\n", played_, game_->world.activeSceneName(),
+                                     result.exitCode, lastAction_);
+        }
         return result;
     }
 
@@ -169,7 +176,9 @@ class Monkey {
 
     void randomStep() {
         platform::DeviceSimulator& device = *game_->device;
-        const std::string wait = fmt::format("+{:.2f} ", uniform(0.0, 0.8));
+        // A fresh runner counts "+T" from its own start: wait on the world's clock instead.
+        const double now = game_->world.time().unscaledTime();
+        const std::string wait = fmt::format("@{:.3f} ", now + uniform(0.0, 0.8));
         const int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
         if (device.isFullScreenShown() && roll < 60) {
             play(wait + pick(std::vector<std::string>{"ad watch", "ad close"}) + "\n");
@@ -202,7 +211,7 @@ class Monkey {
         } else if (roll < 93) {
             play(fmt::format("{}focus lost\n+{:.2f} focus gained\n", wait, uniform(0.0, 3.0)));
         } else {
-            play(fmt::format("+{:.2f} expect pref coins >= 0\n", uniform(0.5, 3.0)));
+            play(fmt::format("@{:.3f} expect pref coins >= 0\n", now + uniform(0.5, 3.0)));
         }
     }
 
@@ -228,6 +237,7 @@ class Monkey {
 
     std::mt19937_64 rng_;
     double seconds_;
+    bool isVerbose_;
     std::string drive_;
     std::unique_ptr<GameWorldFixture> game_;
     double played_ = 0.0;
@@ -247,16 +257,19 @@ class Monkey {
 int main(int argc, char** argv) {
     double seconds = 180.0;
     std::uint64_t seed = 1;
+    bool isVerbose = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--seconds") {
             seconds = std::atof(argv[i + 1]);
+        } else if (option == "--verbose") {
+            isVerbose = std::string(argv[i + 1]) != "0";
         } else if (option == "--seed") {
             seed = std::strtoull(argv[i + 1], nullptr, 10);
         } else {
-            std::cerr << "usage: velmoro_monkey [--seconds GAME_SECONDS] [--seed N]\n";
+            std::cerr << "usage: velmoro_monkey [--seconds GAME_SECONDS] [--seed N] [--verbose 1]\n";
             return 2;
         }
     }
-    return velmoro::testing::Monkey(seed, seconds).run();
+    return velmoro::testing::Monkey(seed, seconds, isVerbose).run();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
 #include "engine/scene/content_library.h"
+#include "engine/scene/json_data.h"
 #include "engine/scene/tree_dump.h"
 
 namespace velmoro::engine {
@@ -285,6 +286,18 @@ TEST_F(SceneDataTest, DataNestedTooDeeplyIsRefusedWithItsPlace) {
     write("scenes/bad.json", "{\"name\": \"S\", \"index\": 0, \"objects\": [" +
                                  nested(R"({"name": "A", "children": [)", "]}", 60) + "]}");
     EXPECT_EQ(loadError(), "");
+}
+
+TEST(SceneDataJson, WholeNumbersAtTheEdgesOf64BitsWriteBackAsTheyRead) {
+    for (const char* text : {"[9223372036854775807]", "[-9223372036854775808]",
+                             "[18446744073709551615]", "[1.5e300, -0, 7]"}) {
+        const DataValue read = parseJson(text, "edge");
+        const DataValue again = parseJson(toJson(read), "again");
+        ASSERT_EQ(again.asList().size(), read.asList().size()) << text;
+        for (std::size_t i = 0; i < read.asList().size(); ++i) {
+            EXPECT_EQ(again.asList()[i].asNumber(), read.asList()[i].asNumber()) << text;
+        }
+    }
 }
 
 TEST_F(SceneDataTest, DuplicateBuildIndexIsRefusedAtStart) {
