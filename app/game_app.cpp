@@ -25,6 +25,8 @@
 #include "engine/script/script_runner.h"
 #include "game/level/GameManager.h"
 #include "game/menu/MainMenu.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/window_settings.h"
 #include "game/world/game_world.h"
 
 #ifndef VELMORO_CONTENT_DIR
@@ -150,10 +152,14 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
 
     if (!options.isHeadless) {
         try {
+            // The window opens as the last run left it, unless the command line says otherwise.
+            const StoredWindow stored = storedWindow(*opened.store);
             engine::WindowOptions w;
             w.size = {options.windowWidth, options.windowHeight};
-            w.isFullscreen = options.isFullscreen;
+            if (!options.isWindowSizeGiven && stored.size) w.size = *stored.size;
+            w.isFullscreen = options.isWindowModeGiven ? options.isFullscreen : stored.isFullscreen;
             window = std::make_unique<engine::Window>(w);
+            if (stored.position) window->placeAt(*stored.position);
         } catch (const engine::WindowError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
@@ -190,7 +196,11 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     if (options.level) MainMenu::_current_level = *options.level;
     if (options.isBenchmark) MainMenu::_current_level = options.level.value_or(kBenchmarkLevel);
     if (options.car) MainMenu::_current_vehicle = *options.car;
-    GameManager::isDesktopMode = !options.isDeviceControls;
+    if (options.isControlsGiven) {
+        GameManager::isDesktopMode = !options.isDeviceControls;
+    } else {
+        applyControls(storedControls(*opened.store));
+    }
 
     engine::ScriptRunner* script = nullptr;
     if (options.script || options.isBenchmark) {
@@ -237,6 +247,9 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     }
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
+    added.audio->setVolume(storedVolume(*opened.store));
+    std::optional<WindowSettings> windowSettings;
+    if (window) windowSettings.emplace(*opened.store, *window);
     std::optional<BenchmarkRun> benchmark;
     if (options.isBenchmark) {
         benchmark.emplace(added);
@@ -274,6 +287,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         const Clock::time_point frameStart = Clock::now();
         if (window) {
             if (!window->pollEvents(input)) break;
+            windowSettings->frame();
             if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
             if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
             // A window plays in real time: each frame is as long as the last one took. The
@@ -298,6 +312,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     world.setProfiler(nullptr);
     if (benchmark) benchmark->print(std::cout, MainMenu::_current_level, options.isHeadless);
 
+    if (windowSettings) windowSettings->store();
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
         exitCode = sceneDataFailed(*world.fatalError());

@@ -114,10 +114,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         app.add_option("--car", car, "The car to drive (with --scene 2), from 0")->check(atLeast(0));
     app.add_option("--level-file", levelFile, "Play this level file in place of the level's template")
         ->check(CLI::ExistingFile);
-    app.add_option("--controls", controls,
-                   "keyboard: arrows/WASD and Space drive (default); device: the on-screen controls "
-                   "and tilt, as on a phone")
-        ->check(CLI::IsMember({"keyboard", "device"}));
+    auto* controlsOption =
+        app.add_option("--controls", controls,
+                       "keyboard: arrows/WASD and Space drive; device: the on-screen controls and "
+                       "tilt, as on a phone (default: the settings panel's choice)")
+            ->check(CLI::IsMember({"keyboard", "device"}));
     const auto checked = [](auto parse) {
         return [parse](const std::string& text) {
             try {
@@ -187,12 +188,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (const auto parsedSize = engine::parseWindowSize(size)) {
         o.windowWidth = parsedSize->width;
         o.windowHeight = parsedSize->height;
+        o.isWindowSizeGiven = true;
     }
+    o.isWindowModeGiven = o.isFullscreen || isWindowed;
     if (!screenshot.empty()) o.screenshot = screenshot;
     if (*levelOption) o.level = level;
     if (*carOption) o.car = car;
     if (!levelFile.empty()) o.levelFile = levelFile;
     o.isDeviceControls = controls == "device";
+    o.isControlsGiven = controlsOption->count() > 0;
     if (prefs->parsed()) {
         o.isPrefsCommand = true;
         o.prefsArgs = prefs->remaining();

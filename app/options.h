@@ -24,6 +24,9 @@ struct Options {
     bool isFullscreen = false;
     int windowWidth = 1280;
     int windowHeight = 720;
+    // Whether the command line chose these; otherwise the window opens as the last run left it.
+    bool isWindowSizeGiven = false;
+    bool isWindowModeGiven = false;
     std::optional<std::string> screenshot;
     // Development shortcuts into a level: the level and car a menu would have chosen, a level
     // author's file played in place of that level's template, and how the car is driven.
@@ -31,6 +34,7 @@ struct Options {
     std::optional<int> car;
     std::optional<std::filesystem::path> levelFile;
     bool isDeviceControls = false;  // on-screen controls and tilt, as on a phone
+    bool isControlsGiven = false;   // otherwise the settings panel's stored choice
     // The simulated ad networks' answers and the apps the simulated phone has.
     std::string ads;
     std::optional<std::string> installedApps;

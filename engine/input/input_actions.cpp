@@ -69,6 +69,44 @@ std::optional<std::string> checkKey(const std::vector<std::string>& args) {
     return keyProblem(args[0]);
 }
 
+std::optional<std::string> checkPadButton(const std::vector<std::string>& args) {
+    if (gamepadButtonFromName(args[0])) return std::nullopt;
+    return fmt::format(
+        "'{}' is not a pad button (A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, "
+        "LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight)",
+        args[0]);
+}
+
+std::optional<std::string> checkPadAxis(const std::vector<std::string>& args) {
+    if (!gamepadAxisFromName(args[0])) {
+        return fmt::format(
+            "'{}' is not a pad axis (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)",
+            args[0]);
+    }
+    return parseValue(args[1]).problem;
+}
+
+// A script that uses the pad plugs one in first (a notice that changes nothing otherwise).
+InputSystem& padOf(const ScriptActionContext& ctx) {
+    if (const auto problem = ctx.args().size() == 1 ? checkPadButton(ctx.args())
+                                                    : checkPadAxis(ctx.args())) {
+        ctx.fail(*problem);
+    }
+    InputSystem& input = inputOf(ctx);
+    input.setGamepadConnected(true);
+    return input;
+}
+
+void addPadButtonAction(ScriptRunner& runner, const char* name, bool isDown) {
+    runner.addAction(
+        name, 1, 1,
+        [isDown](ScriptActionContext& ctx) {
+            padOf(ctx).pushGamepadButton(*gamepadButtonFromName(ctx.args()[0]), isDown);
+            return ActionStatus::Done;
+        },
+        checkPadButton);
+}
+
 }  // namespace
 
 void addInputActions(ScriptRunner& runner) {
@@ -100,6 +138,17 @@ void addInputActions(ScriptRunner& runner) {
             const auto problem = axisProblem(args[0]);
             return problem ? problem : parseValue(args[1]).problem;
         });
+    addPadButtonAction(runner, "pad-down", true);
+    addPadButtonAction(runner, "pad-up", false);
+    runner.addAction(
+        "pad-axis", 2, 2,
+        [](ScriptActionContext& ctx) {
+            InputSystem& input = padOf(ctx);
+            input.setGamepadAxis(*gamepadAxisFromName(ctx.args()[0]),
+                                 valueArg(ctx, 1).value_or(0.0f));
+            return ActionStatus::Done;
+        },
+        checkPadAxis);
     runner.addAction(
         "tilt", 1, 1,
         [](ScriptActionContext& ctx) {

@@ -151,6 +151,24 @@ Vec2 Window::drawableSize() const {
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
+WindowPosition Window::position() const {
+    WindowPosition at;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    return at;
+}
+
+bool Window::placeAt(WindowPosition position) {
+    const SDL_Point corner{position.x, position.y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            SDL_SetWindowPosition(window_, position.x, position.y);
+            return true;
+        }
+    }
+    return false;
+}
+
 Vec2 Window::windowSize() const {
     int width = 0;
     int height = 0;

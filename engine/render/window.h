@@ -32,6 +32,11 @@ struct WindowSize {
     int height = 720;
 };
 
+struct WindowPosition {
+    int x = 0;  // screen units, the desktop's top-left corner at 0, 0
+    int y = 0;
+};
+
 struct WindowOptions {
     WindowSize size;  // windowed size
     bool isFullscreen = false;
@@ -66,6 +71,10 @@ class Window {
     Vec2 drawableSize() const;
     // The window's size in screen units.
     Vec2 windowSize() const;
+    WindowPosition position() const;
+    // Moves the window's top-left corner there when that lies on one of the displays (a
+    // monitor unplugged since the last run would leave it out of sight); false otherwise.
+    bool placeAt(WindowPosition position);
     SDL_Window* handle() const { return window_; }
 
   private:

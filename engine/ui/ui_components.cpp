@@ -2,9 +2,11 @@
 #include "engine/ui/ui_components.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/button_shortcut.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/focus_panel.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -27,6 +29,8 @@ void registerUiComponents(ComponentRegistry& registry) {
     registry.add<GridLayoutGroup>("GridLayoutGroup");
     registry.add<Slider>("Slider");
     registry.add<SteeringWheel>("SteeringWheel");
+    registry.add<FocusPanel>("FocusPanel");
+    registry.add<ButtonShortcut>("ButtonShortcut");
 }
 
 }  // namespace velmoro::engine

@@ -10,6 +10,7 @@
 #include "engine/render/material_library.h"
 #include "engine/render/render_actions.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/gl_painter.h"
 #include "engine/ui/notice_overlay.h"
 #include "engine/ui/null_painter.h"
@@ -20,6 +21,7 @@
 #include "game/cameras/cameras_components.h"
 #include "game/level/level_components.h"
 #include "game/menu/menu_components.h"
+#include "game/settings/settings_components.h"
 #include "game/vehicle/vehicle_components.h"
 #include "platform/platform_actions.h"
 
@@ -37,6 +39,7 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerCalendarComponents(registry);
     registerVehicleComponents(registry);
     registerCamerasComponents(registry);
+    registerSettingsComponents(registry);
 }
 
 void addGameScriptActions(engine::ScriptRunner& runner) {
@@ -71,13 +74,15 @@ GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts) {
     GameSubsystems added;
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(parts.contentDir));
     world.addSubsystem(std::make_unique<engine::MaterialLibrary>(parts.contentDir));
-    added.render = &world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(parts.picture)));
+    added.render =
+        &world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(parts.picture)));
     if (parts.script) added.script = &world.addSubsystem(std::move(parts.script));
     added.input = &world.addSubsystem(std::make_unique<engine::InputSystem>());
     added.input->setScreenSize(parts.screenSize);
     added.events = &world.addSubsystem(std::make_unique<engine::EventSystem>());
     added.ui = &world.addSubsystem(
         std::make_unique<engine::UiSystem>(std::move(parts.painter), parts.contentDir / "sprites"));
+    added.focus = &world.addSubsystem(std::make_unique<engine::FocusNavigator>());
     added.services = &world.addSubsystem(platform::makeSimulatedPlatform(parts.services, world));
     added.physics = &world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
     added.audio = &world.addSubsystem(
