@@ -2,14 +2,13 @@
 #include "app/game_app.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
 #include <fmt/format.h>
 
+#include "app/host.h"
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
@@ -28,24 +27,10 @@ namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
 
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
     std::optional<std::string> notice;
 };
-
-// Waits out the rest of a frame when the display does not hold the loop to its rate.
-void paceFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
-    if (targetFrameRate <= 0) return;
-    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / targetFrameRate));
-    std::this_thread::sleep_until(frameStart + frameLength);
-}
 
 int writeTreeDump(const engine::World& world, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -161,6 +146,8 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
+    std::optional<HostBridge> host;
+    if (window) host.emplace(world, input);
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {
@@ -196,7 +183,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             world.frame(std::chrono::duration<float>(now - last).count());
             last = now;
             window->swap();
-            paceFrame(world.targetFrameRate(), now);
+            waitForNextFrame(world.targetFrameRate(), now);
         } else {
             world.frame(frameSeconds);
         }

@@ -3,7 +3,6 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
 #include "engine/physics/animator.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_records.h"
