@@ -6,8 +6,11 @@
 #include <iostream>
 #include <random>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
+#include "app/content_dir.h"
+#include "app/crash_report.h"
 #include "app/host.h"
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
@@ -22,14 +25,53 @@
 #include "game/menu/MainMenu.h"
 #include "game/world/game_world.h"
 
+#ifndef VELMORO_CONTENT_DIR
+#error "VELMORO_CONTENT_DIR must name the build tree's content folder"
+#endif
+
 namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
+// The logs of the runs before this one kept beside velmoro.log (velmoro.log.1 is the last).
+constexpr int kKeptLogs = 3;
 
 struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
     std::optional<std::string> notice;
+    std::string lostSummary;
+};
+
+constexpr std::string_view kSaveNoticeKey = "progress-save";
+constexpr double kDamageNoticeSeconds = 20.0;
+
+// Keeps the player told while progress cannot be saved, in every scene, and the log told when
+// saving works again.
+class StoreNotices final : public engine::Subsystem {
+  public:
+    StoreNotices(engine::SqlitePreferenceStore& store, engine::NoticeOverlay& overlay)
+        : store_(store), overlay_(overlay) {}
+
+    void input(engine::World& world) override {
+        const bool isFailing = store_.isFailing();
+        const bool isDiskFull = store_.isDiskFull();
+        if (isFailing == wasFailing_ && isDiskFull == wasDiskFull_) return;
+        if (!isFailing) {
+            overlay_.hide(kSaveNoticeKey);
+            world.log().info("progress is saved again");
+        } else {
+            overlay_.show(kSaveNoticeKey, isDiskFull ? "Progress can't be saved: the disk is full"
+                                                     : "Progress can't be saved right now");
+        }
+        wasFailing_ = isFailing;
+        wasDiskFull_ = isDiskFull;
+    }
+
+  private:
+    engine::SqlitePreferenceStore& store_;
+    engine::NoticeOverlay& overlay_;
+    bool wasFailing_ = false;
+    bool wasDiskFull_ = false;
 };
 
 int writeTreeDump(const engine::World& world, const std::string& path) {
@@ -60,14 +102,20 @@ class StoreErrorsToLog {
     engine::SqlitePreferenceStore& store_;
 };
 
-int runGame(const Options& options, const std::filesystem::path& dataDir, Store& opened) {
+int runGame(const Options& options, const std::filesystem::path& contentDir,
+            const std::filesystem::path& dataDir, Store& opened) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
     // GL objects when the world goes.
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Log& log = world.log();
-    log.openFile((dataDir / "velmoro.log").string());
+    log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
+    log.setLineListener(keepLogLineForCrashReport);
+    if (const auto report = takeUntoldCrashReport(dataDir)) {
+        log.warning("the last run crashed; its report is " + report->string());
+    }
     if (opened.notice) log.warning(*opened.notice);
+    log.info("content from " + contentDir.string());
     const StoreErrorsToLog storeErrors(*opened.store, log);
     world.setPrefs(opened.store.get());
 
@@ -94,9 +142,20 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
             return engine::kExitUsage;
         }
     }
+    // Bad scene data ends the run; a player at a window (not a scripted or counted run, which
+    // nobody watches) is shown why in a dialog too.
+    const auto sceneDataFailed = [&](std::string_view message) {
+        std::cerr << "velmoro: " << message << '\n';
+        if (window && !options.script && !options.frames) {
+            const std::string text(message);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmoro cannot start this game",
+                                     text.c_str(), window->handle());
+        }
+        return engine::kExitUsage;
+    };
     GameWorldParts parts;
     try {
-        parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
+        parts = window ? windowParts(contentDir, *window) : headlessParts(contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -104,10 +163,9 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
-        content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
+        content = std::make_unique<engine::ContentLibrary>(contentDir, registry);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
     }
     world.setSceneSource(content.get());
 
@@ -144,6 +202,12 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         if (!parts.sound) log.info("no sound device (" + whyNot + "); playing silent");
     }
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
+    world.addSubsystem(std::make_unique<StoreNotices>(*opened.store, *added.notices));
+    if (!opened.lostSummary.empty()) {
+        added.notices->show("progress-damaged",
+                            "Saved progress was damaged; lost: " + opened.lostSummary,
+                            kDamageNoticeSeconds);
+    }
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
     std::optional<HostBridge> host;
@@ -155,15 +219,18 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         try {
             content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
         } catch (const engine::SceneDataError& e) {
-            std::cerr << "velmoro: " << e.what() << '\n';
-            return engine::kExitUsage;
+            return sceneDataFailed(e.what());
         }
     }
     try {
         world.loadSceneNow(options.scene);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
+    }
+
+    if (options.crashOnPurpose) {
+        log.info("crashing on purpose: " + *options.crashOnPurpose);
+        crashOnPurpose(*options.crashOnPurpose);
     }
 
     const auto frameSeconds = static_cast<float>(options.frameSeconds);
@@ -192,8 +259,7 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
-        std::cerr << "velmoro: " << *world.fatalError() << '\n';
-        exitCode = engine::kExitUsage;
+        exitCode = sceneDataFailed(*world.fatalError());
     } else if (script != nullptr && script->exitCode()) {
         exitCode = *script->exitCode();
         if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
@@ -222,13 +288,29 @@ int runApp(const Options& options) {
         return engine::kExitUsage;
     }
 
+    std::filesystem::path contentDir;
+    if (!options.isPrefsCommand) {
+        try {
+            const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
+            contentDir = findContentDir(
+                {options.contentDir,
+                 fromEnvironment != nullptr ? std::optional<std::string>(fromEnvironment) : std::nullopt,
+                 executableDir(), VELMORO_CONTENT_DIR});
+        } catch (const ContentDirError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
+
     std::filesystem::path dataDir;
     Store opened;
     try {
         dataDir = engine::resolveDataDir(options.dataDir);
+        setCrashReportDir(dataDir);
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
         opened.store = std::move(result.store);
         opened.notice = std::move(result.notice);
+        opened.lostSummary = std::move(result.lostSummary);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -247,7 +329,7 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, dataDir, opened);
+    return runGame(options, contentDir, dataDir, opened);
 }
 
 }  // namespace velmoro

@@ -11,7 +11,7 @@ namespace velmoro {
 
 struct Options {
     std::optional<std::filesystem::path> dataDir;
-    std::filesystem::path contentDir;
+    std::optional<std::filesystem::path> contentDir;  // found by findContentDir when not given
     bool isHeadless = false;
     double frameSeconds = 1.0 / 60.0;  // headless frame time
     std::optional<std::int64_t> frames;
@@ -34,6 +34,8 @@ struct Options {
     // The simulated ad networks' answers and the apps the simulated phone has.
     std::string ads;
     std::optional<std::string> installedApps;
+    // A hidden debug option: crash this way (see kCrashKinds) once the first scene is up.
+    std::optional<std::string> crashOnPurpose;
 
     // `velmoro prefs ...`: the words after the subcommand's own options.
     bool isPrefsCommand = false;

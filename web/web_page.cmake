@@ -1,5 +1,8 @@
 # The browser build of the velmoro executable: velmoro.js and velmoro.wasm beside the page in
 # build-web/web/, the content and the widgets' font packed as preloaded data (velmoro.data).
+if(NOT EXISTS "${VELMORO_CONTENT_DIR}/scenes")
+  message(FATAL_ERROR "VELMORO_WEB_CONTENT_DIR must name a desktop build's content folder")
+endif()
 set(velmoro_web_dir "${CMAKE_BINARY_DIR}/web")
 set(velmoro_font "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 file(GLOB_RECURSE velmoro_content_files CONFIGURE_DEPENDS "${VELMORO_CONTENT_DIR}/*")

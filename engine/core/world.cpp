@@ -218,7 +218,7 @@ SceneObject* World::instantiate(const TemplateRef& ref, SceneObject* parent) {
     try {
         return &instantiate(sceneSource_->templateRoot(*this, ref.path()), parent);
     } catch (const SceneDataError& e) {
-        log_.error(e.what());
+        failRun(e);
         return nullptr;
     }
 }
@@ -230,7 +230,7 @@ SceneObject* World::instantiate(const TemplateRef& ref, const Vec3& position, co
         return &instantiate(sceneSource_->templateRoot(*this, ref.path()), position, rotation,
                             parent);
     } catch (const SceneDataError& e) {
-        log_.error(e.what());
+        failRun(e);
         return nullptr;
     }
 }
@@ -486,10 +486,15 @@ void World::doSceneLoad(int buildIndex) {
     try {
         loadSceneNow(buildIndex);
     } catch (const SceneDataError& e) {
-        fatalError_ = e.what();
-        log_.error(e.what());
-        quit();
+        failRun(e);
     }
+}
+
+void World::failRun(const SceneDataError& e) {
+    // The first error is the one to tell; what follows from it is only logged.
+    if (!fatalError_) fatalError_ = e.what();
+    log_.error(e.what());
+    quit();
 }
 
 // --- The frame ----------------------------------------------------------------------------

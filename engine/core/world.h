@@ -28,6 +28,7 @@
 namespace velmoro::engine {
 
 class PreferenceStore;
+class SceneDataError;
 
 class World {
   public:
@@ -134,7 +135,8 @@ class World {
     int activeSceneIndex() const { return activeSceneIndex_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
     bool isSceneLoadPending() const { return pendingScene_.has_value(); }
-    // Set when a scene load failed during the run; the run should end with a usage error.
+    // Set when a scene load or a template copy failed during the run (bad scene data is never
+    // played around); the run should end with a usage error.
     const std::optional<std::string>& fatalError() const { return fatalError_; }
 
     // --- The frame --------------------------------------------------------------------------
@@ -178,6 +180,8 @@ class World {
     void unlinkObject(SceneObject& object);
     void compactLive();
     void doSceneLoad(int buildIndex);
+    // Ends the run for scene data that cannot be loaded.
+    void failRun(const SceneDataError& e);
     SceneObject& stagedCopy(const SceneObject& original);
     SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
                               std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,

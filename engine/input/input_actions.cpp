@@ -22,55 +22,93 @@ InputSystem& inputOf(const ScriptActionContext& ctx) {
     return *input;
 }
 
-Key keyArg(const ScriptActionContext& ctx) {
-    const std::string& name = ctx.args()[0];
-    const std::optional<Key> key = keyFromName(name);
-    if (!key) {
-        ctx.fail(
-            fmt::format("'{}' is not a key (A..Z, 0..9, Space, Enter, Escape, Tab, "
-                        "Backspace, LeftArrow, RightArrow, UpArrow, DownArrow, LeftShift, "
-                        "RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, F1..F12)",
-                        name));
-    }
-    return *key;
+std::optional<std::string> keyProblem(const std::string& name) {
+    if (keyFromName(name)) return std::nullopt;
+    return fmt::format(
+        "'{}' is not a key (A..Z, 0..9, Space, Enter, Escape, Tab, Backspace, LeftArrow, "
+        "RightArrow, UpArrow, DownArrow, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, "
+        "RightAlt, F1..F12)",
+        name);
 }
 
-// A finite number, or nothing for "none".
-std::optional<float> valueArg(const ScriptActionContext& ctx, std::size_t index) {
-    const std::string& text = ctx.args()[index];
-    if (text == "none") return std::nullopt;
+// A finite number, or nothing for "none"; the problem when the text is neither.
+struct ValueArg {
+    std::optional<float> value;
+    std::optional<std::string> problem;
+};
+
+ValueArg parseValue(const std::string& text) {
+    if (text == "none") return {};
     float value = 0.0f;
     const char* end = text.data() + text.size();
     const auto result = fromChars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-        ctx.fail(fmt::format("'{}' is not a number (or none)", text));
+        return {std::nullopt, fmt::format("'{}' is not a number (or none)", text)};
     }
-    return value;
+    return {value, std::nullopt};
+}
+
+std::optional<std::string> axisProblem(const std::string& name) {
+    if (isAxisName(name)) return std::nullopt;
+    return fmt::format("'{}' is not an axis (Horizontal, Vertical, \"Mouse X\", \"Mouse Y\", "
+                       "\"Mouse ScrollWheel\")",
+                       name);
+}
+
+Key keyArg(const ScriptActionContext& ctx) {
+    if (const auto problem = keyProblem(ctx.args()[0])) ctx.fail(*problem);
+    return *keyFromName(ctx.args()[0]);
+}
+
+std::optional<float> valueArg(const ScriptActionContext& ctx, std::size_t index) {
+    const ValueArg parsed = parseValue(ctx.args()[index]);
+    if (parsed.problem) ctx.fail(*parsed.problem);
+    return parsed.value;
+}
+
+std::optional<std::string> checkKey(const std::vector<std::string>& args) {
+    return keyProblem(args[0]);
 }
 
 }  // namespace
 
 void addInputActions(ScriptRunner& runner) {
-    runner.addAction("key-down", 1, 1, [](ScriptActionContext& ctx) {
-        const Key key = keyArg(ctx);
-        inputOf(ctx).pushKey(key, true);
-        return ActionStatus::Done;
-    });
-    runner.addAction("key-up", 1, 1, [](ScriptActionContext& ctx) {
-        const Key key = keyArg(ctx);
-        inputOf(ctx).pushKey(key, false);
-        return ActionStatus::Done;
-    });
-    runner.addAction("axis", 2, 2, [](ScriptActionContext& ctx) {
-        const std::optional<float> value = valueArg(ctx, 1);
-        inputOf(ctx).holdAxis(ctx.args()[0], value);
-        return ActionStatus::Done;
-    });
-    runner.addAction("tilt", 1, 1, [](ScriptActionContext& ctx) {
-        const std::optional<float> value = valueArg(ctx, 0);
-        inputOf(ctx).holdTilt(value);
-        return ActionStatus::Done;
-    });
+    runner.addAction(
+        "key-down", 1, 1,
+        [](ScriptActionContext& ctx) {
+            const Key key = keyArg(ctx);
+            inputOf(ctx).pushKey(key, true);
+            return ActionStatus::Done;
+        },
+        checkKey);
+    runner.addAction(
+        "key-up", 1, 1,
+        [](ScriptActionContext& ctx) {
+            const Key key = keyArg(ctx);
+            inputOf(ctx).pushKey(key, false);
+            return ActionStatus::Done;
+        },
+        checkKey);
+    runner.addAction(
+        "axis", 2, 2,
+        [](ScriptActionContext& ctx) {
+            if (const auto problem = axisProblem(ctx.args()[0])) ctx.fail(*problem);
+            const std::optional<float> value = valueArg(ctx, 1);
+            inputOf(ctx).holdAxis(ctx.args()[0], value);
+            return ActionStatus::Done;
+        },
+        [](const std::vector<std::string>& args) {
+            const auto problem = axisProblem(args[0]);
+            return problem ? problem : parseValue(args[1]).problem;
+        });
+    runner.addAction(
+        "tilt", 1, 1,
+        [](ScriptActionContext& ctx) {
+            const std::optional<float> value = valueArg(ctx, 0);
+            inputOf(ctx).holdTilt(value);
+            return ActionStatus::Done;
+        },
+        [](const std::vector<std::string>& args) { return parseValue(args[0]).problem; });
 }
 
 }  // namespace velmoro::engine

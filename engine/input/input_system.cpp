@@ -447,6 +447,11 @@ float InputSystem::keyboardOrPad(std::string_view name) const {
     return stronger(verticalKeys_, clamp(stick + pedals, -1.0f, 1.0f));
 }
 
+bool isAxisName(std::string_view name) {
+    return name == "Horizontal" || name == "Vertical" || name == "Mouse X" || name == "Mouse Y" ||
+           name == "Mouse ScrollWheel";
+}
+
 float InputSystem::getAxis(std::string_view name) const {
     if (auto it = heldAxes_.find(name); it != heldAxes_.end()) return it->second;
     if (name == "Horizontal" || name == "Vertical") return keyboardOrPad(name);

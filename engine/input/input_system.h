@@ -45,6 +45,10 @@ struct Touch {
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 
+// Whether getAxis knows an axis by that name ("Horizontal", "Vertical", "Mouse X", "Mouse Y",
+// "Mouse ScrollWheel").
+bool isAxisName(std::string_view name);
+
 class InputSystem final : public Subsystem {
   public:
     // The finger id that the mouse's left button plays as. Touch-screen fingers use other ids.

@@ -3,6 +3,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -17,6 +18,7 @@ namespace velmoro::engine {
 void registerUiComponents(ComponentRegistry& registry) {
     registry.add<Canvas>("Canvas");
     registry.add<RectTransform>("RectTransform");
+    registry.add<CanvasGroup>("CanvasGroup");
     registry.add<UiImage>("Image");
     registry.add<Text>("Text");
     registry.add<Button>("Button");

@@ -127,6 +127,8 @@ void GameManager::describe(engine::ClassBuilder<GameManager>& c) {
         .field("CompleteSecsRewardText", &GameManager::CompleteSecsRewardText)
         .field("TotalRewardText", &GameManager::TotalRewardText)
         .field("level_temp", &GameManager::level_temp)
+        .field("failReasonText", &GameManager::failReasonText)
+        .field("driveHint", &GameManager::driveHint)
         .field("_current_axis_value", &GameManager::_current_axis_value);
     c.method("_accelerate", &GameManager::_accelerate)
         .method("_brake", &GameManager::_brake)
@@ -206,6 +208,9 @@ void GameManager::showSchemePanels() {
             setActive(childOf(ControlsUI, 1), true);
             break;
         case Control::IsTilt:
+            // Tilting is the steering: the wheel beside the tilt panel would be a second,
+            // dead control.
+            setActive(childOf(ControlsUI, 0), false);
             setActive(childOf(ControlsUI, 1), false);
             setActive(childOf(ControlsUI, 2), true);
             setActive(childOf(_HUD, 1), false);
@@ -232,10 +237,21 @@ void GameManager::update() {
         secs += dt;
         setText(secsText, clockText(secs));
     }
+    fadeHint();
     if (control_type == Control::IsButtons) {
         const float t = std::clamp(kSteerRate * dt, 0.0f, 1.0f);
         _current_axis_value += (axisValue - _current_axis_value) * t;
     }
+}
+
+void GameManager::fadeHint() {
+    if (!driveHint) return;
+    driveHint->alpha = std::clamp((kHintSeconds + kHintFadeSeconds - secs) / kHintFadeSeconds,
+                                  0.0f, 1.0f);
+}
+
+void GameManager::hideHint() {
+    if (driveHint) driveHint->object().setActive(false);
 }
 
 // --- Controls ---------------------------------------------------------------------------------
@@ -275,6 +291,7 @@ void GameManager::timescale(int value) {
 
 void GameManager::Complete() {
     setActive(_HUD, false);
+    hideHint();
     timescale(1);
 
     engine::PreferenceStore& prefs = world().prefs();
@@ -323,8 +340,26 @@ void GameManager::rateUsNow() {
 
 void GameManager::Fail() {
     setActive(_HUD, false);
+    hideHint();
     timescale(1);
     invoke("FailDelay", kPanelDelay);
+}
+
+std::string_view GameManager::failReasonLine(FailReason reason) {
+    switch (reason) {
+        case FailReason::Mine:
+            return "A mine went off";
+        case FailReason::Airborne:
+            return "The car was in the air too long";
+        case FailReason::HitSomething:
+            break;
+    }
+    return "You hit a wall";
+}
+
+void GameManager::setFailReason(FailReason reason) {
+    if (isFailed) return;
+    setText(failReasonText, std::string(failReasonLine(reason)));
 }
 
 void GameManager::FailDelay() {

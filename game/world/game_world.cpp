@@ -11,6 +11,7 @@
 #include "engine/render/render_actions.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/gl_painter.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/null_painter.h"
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
@@ -42,6 +43,7 @@ void addGameScriptActions(engine::ScriptRunner& runner) {
     engine::addCoreActions(runner);
     engine::addInputActions(runner);
     engine::addUiActions(runner);
+    engine::addNoticeActions(runner);
     engine::addRenderActions(runner);
     platform::addPlatformActions(runner);
 }
@@ -80,6 +82,7 @@ GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts) {
     added.physics = &world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
     added.audio = &world.addSubsystem(
         std::make_unique<engine::AudioSystem>(parts.contentDir, std::move(parts.sound)));
+    added.notices = &world.addSubsystem(std::make_unique<engine::NoticeOverlay>());
     return added;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/render/window.h"
 #include "engine/script/script_runner.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/painter_2d.h"
 #include "engine/ui/ui_system.h"
 #include "platform/platform_services.h"
@@ -65,10 +66,12 @@ struct GameSubsystems {
     platform::PlatformServices* services = nullptr;
     engine::PhysicsSystem* physics = nullptr;
     engine::AudioSystem* audio = nullptr;
+    engine::NoticeOverlay* notices = nullptr;
 };
 
 // Adds the asset libraries and every subsystem to the world. The order is the order of each
-// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays; the
+// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays, and the
+// player's notices over all of them; the
 // script feeds the input before anything reads it, and the widgets take the touches the input
 // has gathered in the same phase; the phone's services answer after both.
 GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts);

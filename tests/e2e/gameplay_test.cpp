@@ -161,6 +161,7 @@ TEST(GameplayRunTest, CrashingIntoAWallFailsTheLevel) {
                                  "wait-active Panels/FailPanel 30\n"
                                  "expect inactive HUD\n"
                                  "expect inactive Panels/CompletePanel\n"
+                                 "expect text Panels/FailPanel/Window/Message \"You hit a wall\"\n"
                                  "+0.3 ad close\n",  // the failure ad
                                  straightLevel(false));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -193,6 +194,7 @@ TEST(GameplayRunTest, DrivingOntoAMineSetsItOffAndFailsTheLevel) {
                                  "wait-active Panels/FailPanel 30\n"
                                  "expect active Straight/Mine_1/mine_blast\n"
                                  "expect inactive HUD\n"
+                                 "expect text Panels/FailPanel/Window/Message \"A mine went off\"\n"
                                  "+0.3 ad close\n",
                                  kMineLevel);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -217,6 +219,8 @@ TEST(GameplayRunTest, FiveSecondsAirborneOffAJumpFailTheLevel) {
                                  "@7.5 expect active HUD\n"  // about 4 s in the air
                                  "@9.5 expect inactive HUD\n"  // about 6 s: failed
                                  "wait-active Panels/FailPanel 10\n"
+                                 "expect text Panels/FailPanel/Window/Message "
+                                 "\"The car was in the air too long\"\n"
                                  "+0.3 ad close\n",
                                  kCliffLevel);
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -280,6 +280,30 @@ long bluePixels(const std::string& file) {
     return count;
 }
 
+// Dragging across the garage turns its camera: the drag area takes the finger and lets the
+// orbit follow it, far faster than the idle drift of 2 degrees a second.
+TEST(MenuLoopTest, DraggingTheGarageTurnsItsCamera) {
+    MenuRun run;
+    const std::string before = run.file("before.json");
+    const std::string after = run.file("after.json");
+    const RunResult r = run.play(script("wait-scene 1\n+0.5 dump " + before +
+                                        "\ndrag {garage}/DragArea 400 0 1\ndump " + after + "\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The camera's world yaw, from the dump's pose of it.
+    const auto yaw = [](const std::string& file) {
+        const Json tree = readJson(file);
+        for (const Json& root : tree["objects"]) {
+            if (root["name"] != "GarageCamera") continue;
+            for (const Json& child : root["children"]) {
+                if (child["name"] == "Main Camera") return child["rotation"][1].get<float>();
+            }
+        }
+        ADD_FAILURE() << "no garage camera in " << file;
+        return 0.0f;
+    };
+    EXPECT_GT(yaw(after) - yaw(before), 20.0f) << yaw(before) << " -> " << yaw(after);
+}
+
 TEST(MenuLoopTest, APaintChosenInTheGarageShowsOnTheCarInTheLevel) {
     const auto playLevelOne = [](MenuRun& run, const std::string& paint) {
         const std::string shot = run.file("level.png");

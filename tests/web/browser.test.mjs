@@ -38,6 +38,18 @@ async function intoLevelOne(game) {
   await game.waitForActive(kGas);
 }
 
+// The tutorial's pages stop the road until their OK is tapped: the gas is let go for that, then
+// held again.
+async function answerTutorialPages(game, gas) {
+  for (const page of kTutorialPages) {
+    if (await game.isActive(page)) {
+      await game.fingers([]);
+      await game.tap(`${page}/Window/OK`);
+      await game.fingers([{ id: 1, ...gas }]);
+    }
+  }
+}
+
 // The simulated full-screen ad's close button, top right.
 async function closeTheAd(game) {
   const { width } = await game.page.evaluate(() => ({ width: Module.canvas.clientWidth }));
@@ -73,13 +85,7 @@ test('a new player goes from the intro through level 1 by touch, and keeps the p
     const end = Date.now() + 120000;
     while (!(await game.isActive(kComplete))) {
       assert.ok(Date.now() < end, 'level 1 is completed within two minutes');
-      for (const page of kTutorialPages) {
-        if (await game.isActive(page)) {
-          await game.fingers([]);
-          await game.tap(`${page}/Window/OK`);
-          await game.fingers([{ id: 1, ...gas }]);
-        }
-      }
+      await answerTutorialPages(game, gas);
       await sleep(100);
     }
     await game.fingers([]);
@@ -111,8 +117,16 @@ test('tilting the phone steers the car', async () => {
     await intoLevelOne(game);
     await game.tap('HUD/TopBar/PauseButton');
     await game.waitForActive('Panels/PausePanel');
-    await game.tap('Panels/PausePanel/Window/Tilt');
-    await game.tap('Panels/PausePanel/Window/Resume');
+    // The pause's ad comes a moment after the panel; a tap that found it in the way closes it.
+    for (const button of ['Tilt', 'Resume']) {
+      await game.tap(`Panels/PausePanel/Window/${button}`);
+      await sleep(300);
+      if (button === 'Resume' && (await game.isActive('Panels/PausePanel'))) {
+        await closeTheAd(game);
+        await game.tap('Panels/PausePanel/Window/Tilt');
+        await game.tap('Panels/PausePanel/Window/Resume');
+      }
+    }
     await game.waitFor('Panels/PausePanel', (o) => !o.object.activeInTree);
 
     // The phone's right edge tipped down by 30 degrees, as the browser reports it.
@@ -127,12 +141,13 @@ test('tilting the phone steers the car', async () => {
     });
     const yaw = async () => (await game.inspect('car0')).object.rotation[1];
     const before = await yaw();
-    await game.fingers([{ id: 1, ...(await game.centre(kGas)) }]);
-    const end = Date.now() + 20000;
+    const gas = await game.centre(kGas);
+    await game.fingers([{ id: 1, ...gas }]);
+    const end = Date.now() + 60000;
     let turned = 0;
-    while (Date.now() < end && turned < 10) {
+    while (Date.now() < end && turned < 10 && !(await game.isActive(kComplete))) {
       turned = (((await yaw()) - before + 540) % 360) - 180;
-      if (await game.isActive(kTutorialPages[0])) break;
+      await answerTutorialPages(game, gas);
       await sleep(100);
     }
     await game.fingers([]);

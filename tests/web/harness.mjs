@@ -73,7 +73,7 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
   const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const endpoint = await new Promise((resolve, reject) => {
     let seen = '';
-    const timer = setTimeout(() => reject(new Error(`chromium did not start:\n${seen}`)), 30000);
+    const timer = setTimeout(() => reject(new Error(`chromium did not start:\n${seen}`)), 120000);
     child.stderr.on('data', (chunk) => {
       seen += chunk;
       const found = /DevTools listening on (ws:\/\/\S+)/.exec(seen);

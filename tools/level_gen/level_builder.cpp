@@ -203,6 +203,7 @@ Spot along(Spot from, float yaw, float ahead, float right) {
 
 LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawnYaw)
     : number_(number), map_(std::move(map)), spawnYaw_(spawnYaw) {
+    route_.level = number;
     int spawns = 0;
     for (int row = 0; row < static_cast<int>(map_.size()); ++row) {
         width_ = std::max(width_, static_cast<int>(map_[static_cast<std::size_t>(row)].size()));
@@ -667,13 +668,14 @@ void LevelBuilder::container(Spot centre, float yaw, int colour, float baseY) {
                                     .mesh("Cube", "container_doors")));
 }
 
-void LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing) {
+std::string LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing) {
     const float turn = armYaw - 90.0f;  // the arm lies along the barrier's own +x
     Json keys = Json::array();
     for (const auto& [time, open] : openness(timing)) {
         keys.push_back({{"time", time}, {"rotation", vec({0.0f, turn, open * kBoomOpenAngle})}});
     }
-    Obj barrier(nextName("Animated_Barrier"), at3(pivot, 1.0f));
+    const std::string name = nextName("Animated_Barrier");
+    Obj barrier(name, at3(pivot, 1.0f));
     barrier.yaw(turn).component(clip(true, keys));
     const int pieces = 4;
     for (int i = 0; i < pieces; ++i) {
@@ -690,14 +692,16 @@ void LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Tim
                          .scale({0.7f, 1.2f, 0.7f})
                          .mesh("RoundedBox", "barrier_housing")
                          .box());
+    return name;
 }
 
-void LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timing) {
+std::string LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timing) {
     Json keys = Json::array();
     for (const auto& [time, open] : openness(timing)) {
         keys.push_back({{"time", time}, {"position", vec(at3(centre, -open * kRiserDepth))}});
     }
-    moving_.push_back(Obj(nextName("Animated_Barrier"), at3(centre, 0.0f))
+    const std::string name = nextName("Animated_Barrier");
+    moving_.push_back(Obj(name, at3(centre, 0.0f))
                           .yaw(yaw)
                           .component(clip(true, keys))
                           .child(Obj("stand_riser", {0.0f, 0.5f, 0.0f})
@@ -711,15 +715,17 @@ void LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timi
                           .yaw(yaw)
                           .scale({width + 0.2f, 1.0f, 0.55f})
                           .decal("Plane", "slot_dark"));
+    return name;
 }
 
-void LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
+std::string LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
     Json keys = Json::array();
     for (int i = 0; i <= 4; ++i) {
         keys.push_back({{"time", secondsPerTurn * static_cast<float>(i) / 4.0f},
                         {"rotation", vec({0.0f, 90.0f * static_cast<float>(i), 0.0f})}});
     }
-    Obj arms(nextName("Animated_Barrier"), at3(centre, 0.7f));
+    const std::string name = nextName("Animated_Barrier");
+    Obj arms(name, at3(centre, 0.7f));
     arms.component(clip(true, keys));
     for (const float side : {1.0f, -1.0f}) {
         arms.child(Obj(side > 0 ? "stand_sweep_a" : "stand_sweep_b",
@@ -733,11 +739,12 @@ void LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
                          .scale({0.7f, 1.3f, 0.7f})
                          .mesh("Cylinder", "barrier_housing")
                          .box());
+    return name;
 }
 
 // The lift's trigger, platform and rails move as one body; its animator waits, disabled, for
 // the car to enter the trigger.
-void LevelBuilder::lift(Spot centre, float yaw, float height) {
+std::string LevelBuilder::lift(Spot centre, float yaw, float height) {
     const float rise = height / kLiftSpeed;
     const Vec3 bottom = at3(centre, -0.1f);
     const Vec3 top = at3(centre, height - 0.1f);
@@ -746,7 +753,8 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
                                    {{"time", kLiftWait + rise}, {"position", vec(top)}}});
     Json animator = clip(false, keys);
     animator["enabled"] = false;
-    Obj lift(nextName("Lift"), bottom);
+    const std::string name = nextName("Lift");
+    Obj lift(name, bottom);
     lift.yaw(yaw)
         .component(animator)
         .trigger({2.2f, 1.6f, 1.6f}, {0.0f, 1.0f, 1.9f})
@@ -774,6 +782,7 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
                     .mesh("Cube", "rail_black"));
         }
     }
+    return name;
 }
 
 float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float height) {
@@ -818,6 +827,10 @@ void LevelBuilder::addTrees() {
         }
     }
     decor_.push_back(group("Trees", trees));
+}
+
+void LevelBuilder::route(std::vector<Waypoint> points) {
+    route_.points = std::move(points);
 }
 
 std::string LevelBuilder::text() const {

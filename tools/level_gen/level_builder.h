@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "tools/level_check/level_route.h"
 #include "tools/level_gen/json_layout.h"
 
 namespace velmoro::tools {
@@ -75,18 +76,23 @@ class LevelBuilder {
     void cone(Spot at, float baseY = 0.0f);
     void mine(Spot at, float baseY = 0.0f);
 
+    // The moving pieces return their names, for the route's waits.
     // A barrier arm pivoting up at `pivot`, reaching `length` along armYaw when shut.
-    void boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing);
+    std::string boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing);
     // A wall `width` wide across yaw that sinks into the road while open.
-    void riser(Spot centre, float yaw, float width, const Timing& timing);
+    std::string riser(Spot centre, float yaw, float width, const Timing& timing);
     // Two arms of armLength turning about a post at `centre`, once every `secondsPerTurn`.
-    void sweeper(Spot centre, float armLength, float secondsPerTurn);
+    std::string sweeper(Spot centre, float armLength, float secondsPerTurn);
     // A lift platform at `centre` (6 m along yaw, 3.4 m across) that rises to `height` two
     // seconds after the car drives onto it.
-    void lift(Spot centre, float yaw, float height);
+    std::string lift(Spot centre, float yaw, float height);
     // A lift at `centre` and a 9 m wide deck at its top, `deckLength` beyond it along yaw;
     // returns how far ahead of the lift's centre the deck ends.
     float liftToDeck(Spot centre, float yaw, float deckLength, float height);
+
+    // The way the level is meant to be driven, from the spawn point into the slot.
+    void route(std::vector<Waypoint> points);
+    const Route& route() const { return route_; }
 
     // The template file's text.
     std::string text() const;
@@ -127,6 +133,7 @@ class LevelBuilder {
     Json finish_ = Json::array();
     Json tutorial_ = Json::array();
     Json decor_ = Json::array();
+    Route route_;
 };
 
 }  // namespace velmoro::tools

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
+#include "game/level/ControlsFade.h"
 #include "game/menu/MainMenu.h"
 #include "tests/game/game_world_fixture.h"
 
@@ -215,8 +217,8 @@ TEST_F(GameplayTest, LevelStartShowsThePanelsOfTheScheme) {
     } cases[] = {
         {Control::IsSteering, {true, false, false}, true},
         {Control::IsButtons, {false, true, false}, true},
-        // The wheel's panel stays as the scene has it; the tilt panel covers it.
-        {Control::IsTilt, {true, false, true}, false},
+        // Tilting steers: the wheel is hidden so that one steering control shows.
+        {Control::IsTilt, {false, false, true}, false},
         {static_cast<Control>(9), {true, false, false}, true},
     };
     for (const auto& c : cases) {
@@ -485,6 +487,110 @@ TEST_F(GameplayTest, FailurePanelFollowsAfterThreeSecondsThenTheAd) {
     EXPECT_FALSE(device->isFullScreenShown());
     advance(0.15);
     EXPECT_TRUE(device->isFullScreenShown());
+}
+
+TEST_F(GameplayTest, TheFailPanelSaysWhatEndedTheLevel) {
+    using Reason = GameManager::FailReason;
+    const std::string message = kFail + "/Window/Message";
+    const struct {
+        Reason first;
+        const char* line;
+    } cases[] = {
+        {Reason::HitSomething, "You hit a wall"},
+        {Reason::Mine, "A mine went off"},
+        {Reason::Airborne, "The car was in the air too long"},
+    };
+    for (const auto& c : cases) {
+        GameManager& gm = play(3);
+        gm.setFailReason(c.first);
+        gm.isFailed = true;
+        gm.Fail();
+        // A later rule (a mine under a car that already crashed) keeps the first reason.
+        gm.setFailReason(c.first == Reason::Mine ? Reason::Airborne : Reason::Mine);
+        advance(3.1);
+        EXPECT_TRUE(isShown(kFail));
+        EXPECT_EQ(textOf(message), c.line);
+    }
+}
+
+TEST_F(GameplayTest, TheDriveHintFadesAndIsGoneWhenTheLevelEnds) {
+    const std::string hint = "TutorialHUD/DriveHint";
+    const auto alpha = [&] { return at(hint).getComponent<engine::CanvasGroup>()->alpha; };
+    play(2);
+    EXPECT_EQ(alpha(), 1.0f);
+    advance(GameManager::kHintSeconds - 0.1);
+    EXPECT_EQ(alpha(), 1.0f);
+    advance(GameManager::kHintFadeSeconds * 0.5 + 0.1);
+    EXPECT_GT(alpha(), 0.3f);
+    EXPECT_LT(alpha(), 0.7f);
+    advance(GameManager::kHintFadeSeconds);
+    EXPECT_EQ(alpha(), 0.0f);
+
+    for (const bool isCompleted : {true, false}) {
+        GameManager& next = play(2);
+        advance(1.0);
+        ASSERT_TRUE(isShown(hint));
+        if (isCompleted) {
+            next.Complete();
+        } else {
+            next.Fail();
+        }
+        EXPECT_FALSE(isShown(hint)) << "never around the panel, isCompleted " << isCompleted;
+    }
+}
+
+// The wheel, arrows, tilt panel and pedals fade out while the keyboard drives; pause, view and
+// the gear indicator stay.
+TEST_F(GameplayTest, OnScreenControlsFadeInKeyboardModeUntilTouched) {
+    const std::vector<std::string> faded = {"HUD/SteerLabel", "HUD/ControlsUI", "HUD/Pedals/Brake",
+                                            "HUD/Pedals/Accelerator"};
+    const auto alphaOf = [&](const std::string& path) {
+        return engine::groupAlpha(at(path));
+    };
+    const auto allAt = [&](float alpha) {
+        for (const std::string& path : faded) {
+            if (alphaOf(path) != alpha) return false;
+        }
+        return true;
+    };
+    const std::vector<std::string> kept = {"HUD/TopBar/PauseButton", "HUD/TopBar/CameraButton",
+                                           "HUD/Pedals/Gear/Forward"};
+
+    GameManager::isDesktopMode = false;  // --controls device: always drawn
+    play(2);
+    advance(2.0);
+    EXPECT_TRUE(allAt(1.0f));
+
+    GameManager::isDesktopMode = true;
+    play(2);
+    advance(1.0);
+    EXPECT_TRUE(allAt(0.0f));
+    for (const std::string& path : kept) EXPECT_EQ(alphaOf(path), 1.0f) << path;
+    EXPECT_TRUE(isShown("HUD/ControlsUI/SteeringPanel")) << "the panels keep their state";
+
+    // A mouse press away from the controls does not bring them back; one on the gas pedal does,
+    // and the faded pedal still takes that press.
+    events->refreshLayout(world);
+    input->pushFingerDown(engine::InputSystem::kMouseFinger, {640, 360});
+    frames(1);
+    letGo(engine::InputSystem::kMouseFinger);
+    advance(1.0);
+    EXPECT_TRUE(allAt(0.0f));
+    hold("HUD/Pedals/Accelerator", engine::InputSystem::kMouseFinger);
+    EXPECT_TRUE(GameManager::accelerate);
+    letGo(engine::InputSystem::kMouseFinger);
+    advance(1.0);
+    EXPECT_TRUE(allAt(1.0f));
+
+    // A touch-screen finger anywhere reveals them too.
+    play(2);
+    advance(1.0);
+    ASSERT_TRUE(allAt(0.0f));
+    input->pushFingerDown(3, {640, 360});
+    frames(1);
+    letGo(3);
+    advance(1.0);
+    EXPECT_TRUE(allAt(1.0f));
 }
 
 // --- Commands ---------------------------------------------------------------------------------

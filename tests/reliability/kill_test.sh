@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The kill test: the game plays a level loop in a fresh data folder and is SIGKILLed at random
+# moments; after each kill the store must open as it was left (no damage) and hold at least
+# what the analytics log says happened: the time of every completed level, the coins of every
+# completion, and "levels" for every level the player went on from.
+#
+#   kill_test.sh VELMORO [KILLS] [SEED]
+set -euo pipefail
+velmoro=$1
+kills=${2:-1000}
+RANDOM=${3:-$$}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmoro-kill-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+data=$work/data
+lost=0
+finished=0
+summary="nothing played"
+
+fail() {
+  echo "kill test: after kill $1: $2" >&2
+  lost=$((lost + 1))
+}
+
+# The store's value of a key, or nothing; fails the check when opening it reported anything.
+check_store() {
+  local kill=$1 out err
+  if ! out=$("$velmoro" prefs --data-dir "$data" list 2>"$work/err"); then
+    fail "$kill" "the store did not open: $(cat "$work/err")"
+    return
+  fi
+  if [ -s "$work/err" ]; then fail "$kill" "opening the store said: $(cat "$work/err")"; fi
+  local coins levels floor went_on completed
+  coins=$(grep -o '"coins":{"type":"int","value":-\?[0-9]*' <<<"$out" | grep -o -- '-\?[0-9]*$' || echo 0)
+  levels=$(grep -o '"levels":{"type":"int","value":[0-9]*' <<<"$out" | grep -o '[0-9]*$' || echo 0)
+  [ -f "$data/analytics.jsonl" ] || return 0
+  # One pass over the events: the coins the completions paid at least, the highest level gone
+  # on from (a completion followed by the next level's start), and the levels completed. Only
+  # whole lines count: the last one may have been cut by the kill.
+  read -r floor went_on completed < <(awk -F'[":,{}]+' '
+    /}$/ {
+      name = ""; index_ = ""
+      for (i = 1; i < NF; ++i) {
+        if ($i == "name") name = $(i + 1)
+        if ($i == "level_index") index_ = $(i + 1) + 0
+      }
+      if (name == "level_complete") { floor += 25 + 5 * index_; done[index_] = 1 }
+      if (name == "level_start" && previous == "level_complete:" (index_ - 1) && index_ - 1 > went_on) went_on = index_ - 1
+      previous = name ":" index_
+    }
+    END {
+      list = ""
+      for (l in done) list = list (list == "" ? "" : ",") l
+      print floor + 0, went_on + 0, (list == "" ? "-" : list)
+    }' "$data/analytics.jsonl")
+  local level
+  for level in ${completed//,/ }; do
+    [ "$level" = - ] && continue
+    grep -q "\"level$((level - 1))\":" <<<"$out" ||
+      fail "$kill" "level $level was completed but its time is not stored"
+  done
+  summary="coins $coins (at least $floor), levels $levels (at least $went_on)"
+  [ "$coins" -ge "$floor" ] || fail "$kill" "coins $coins, below the $floor the completions paid"
+  [ "$levels" -ge "$went_on" ] || fail "$kill" "levels $levels, below the $went_on gone on from"
+}
+
+for ((kill = 1; kill <= kills; ++kill)); do
+  level=$((2 + RANDOM % 20))
+  [ $((level % 5)) -eq 0 ] && level=$((level + 1))  # every fifth level asks for a rating instead
+  "$velmoro" --headless --data-dir "$data" --scene 2 --level "$level" --car 0 \
+    --level-file "$here/straight_level.json" --script "$here/level_loop.script" \
+    >/dev/null 2>&1 &
+  pid=$!
+  # Anywhere in a round: at start-up, while driving, at the finish's writes, at the scene load.
+  sleep "$((RANDOM % 3)).$(printf '%03d' $((RANDOM % 1000)))"
+  if kill -KILL "$pid" 2>/dev/null; then :; else finished=$((finished + 1)); fi
+  wait "$pid" 2>/dev/null || true
+  check_store "$kill"
+done
+echo "kill test: $kills kills ($finished rounds ended before their kill), $lost lost; at the end $summary"
+[ "$lost" -eq 0 ]
