@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "app/benchmark_run.h"
 #include "app/content_dir.h"
 #include "app/crash_report.h"
 #include "app/host.h"
@@ -33,6 +35,7 @@ namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
+constexpr int kGameplayScene = 2;
 // The logs of the runs before this one kept beside velmoro.log (velmoro.log.1 is the last).
 constexpr int kKeptLogs = 3;
 
@@ -171,14 +174,20 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
 
     // The choices a menu would have made before the first scene.
     if (options.level) MainMenu::_current_level = *options.level;
+    if (options.isBenchmark) MainMenu::_current_level = options.level.value_or(kBenchmarkLevel);
     if (options.car) MainMenu::_current_vehicle = *options.car;
     GameManager::isDesktopMode = !options.isDeviceControls;
 
     engine::ScriptRunner* script = nullptr;
-    if (options.script) {
+    if (options.script || options.isBenchmark) {
         try {
-            auto runner = std::make_unique<engine::ScriptRunner>(engine::readScriptFile(*options.script),
-                                                                 *options.script);
+            auto runner =
+                options.isBenchmark
+                    ? std::make_unique<engine::ScriptRunner>(
+                          engine::parseScript(benchmarkDriveScript(), "the benchmark's drive"),
+                          "the benchmark's drive")
+                    : std::make_unique<engine::ScriptRunner>(
+                          engine::readScriptFile(*options.script), *options.script);
             addGameScriptActions(*runner);
             runner->validate();
             script = runner.get();
@@ -190,6 +199,10 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     }
 
     if (!options.ads.empty()) parts.services.ads = platform::parseAdsOption(options.ads);
+    // A full-screen ad would cover the end of the benchmark's drive.
+    if (options.isBenchmark && options.ads.empty()) {
+        parts.services.ads = platform::parseAdsOption("all=nofill");
+    }
     if (options.installedApps) {
         parts.services.installedApps = platform::parseInstalledApps(*options.installedApps);
     }
@@ -212,6 +225,11 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     engine::InputSystem& input = *added.input;
     std::optional<HostBridge> host;
     if (window) host.emplace(world, input);
+    std::optional<BenchmarkRun> benchmark;
+    if (options.isBenchmark) {
+        benchmark.emplace(added);
+        world.setProfiler(&benchmark->profiler());
+    }
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {
@@ -223,7 +241,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         }
     }
     try {
-        world.loadSceneNow(options.scene);
+        world.loadSceneNow(options.isBenchmark ? kGameplayScene : options.scene);
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -241,21 +259,32 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         if (options.frames && frame >= *options.frames) break;
         // With a script and no frame count, the run ends after the script's last line.
         if (script != nullptr && !options.frames && script->isFinished()) break;
+        const Clock::time_point frameStart = Clock::now();
         if (window) {
             if (!window->pollEvents(input)) break;
             if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
             if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
-            // A window plays in real time: each frame is as long as the last one took.
+            // A window plays in real time: each frame is as long as the last one took. The
+            // benchmark's frames are all 1/60 s, so that its drive plays the same at any speed.
             const Clock::time_point now = Clock::now();
-            world.frame(std::chrono::duration<float>(now - last).count());
+            world.frame(benchmark ? frameSeconds
+                                  : std::chrono::duration<float>(now - last).count());
             last = now;
+            const double swapStart = benchmark ? engine::PhaseProfiler::threadCpuSeconds() : 0.0;
             window->swap();
+            if (benchmark) {
+                benchmark->profiler().charge(engine::PhaseProfiler::Phase::Render,
+                                             engine::PhaseProfiler::threadCpuSeconds() - swapStart);
+            }
             waitForNextFrame(world.targetFrameRate(), now);
         } else {
             world.frame(frameSeconds);
         }
+        if (benchmark) benchmark->addFrame(Clock::now() - frameStart);
         ++frame;
     }
+    world.setProfiler(nullptr);
+    if (benchmark) benchmark->print(std::cout, MainMenu::_current_level, options.isHeadless);
 
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
@@ -304,8 +333,11 @@ int runApp(const Options& options) {
 
     std::filesystem::path dataDir;
     Store opened;
+    // A benchmark plays on a progress of its own, unless told where.
+    std::optional<ScratchDataDir> scratch;
     try {
-        dataDir = engine::resolveDataDir(options.dataDir);
+        if (options.isBenchmark && !options.dataDir) scratch.emplace();
+        dataDir = scratch ? scratch->path() : engine::resolveDataDir(options.dataDir);
         setCrashReportDir(dataDir);
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
         opened.store = std::move(result.store);

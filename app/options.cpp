@@ -138,6 +138,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                        "Package ids of the apps the simulated phone has, comma-separated")
             ->check(checked(platform::parseInstalledApps));
 
+    app.add_flag("--benchmark", o.isBenchmark,
+                 "Drive a fixed course through a level and print frame times, CPU time per "
+                 "phase and peak memory (progress is kept apart unless --data-dir is given)")
+        ->excludes("--script")
+        ->excludes(sceneOption)
+        ->excludes("--skip-intro");
     std::string crash;
     app.add_option("--crash", crash)
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(kCrashKinds), std::end(kCrashKinds))))

@@ -37,6 +37,9 @@ struct Options {
     // A hidden debug option: crash this way (see kCrashKinds) once the first scene is up.
     std::optional<std::string> crashOnPurpose;
 
+    // A fixed drive through a shipped level (the one given with --level, or the first), timed.
+    bool isBenchmark = false;
+
     // `velmoro prefs ...`: the words after the subcommand's own options.
     bool isPrefsCommand = false;
     std::vector<std::string> prefsArgs;

@@ -185,5 +185,25 @@ TEST(HeadlessRunTest, WithNoDisplayAWindowedRunSaysHowToRun) {
     EXPECT_THAT(r.err, HasSubstr("--headless"));
 }
 
+// The benchmark drives its course through level 3 and reports; it keeps its progress
+// apart from the player's (here: the data directory of the environment).
+TEST(HeadlessRunTest, TheBenchmarkDrivesItsCourseAndPrintsTimesPhasesAndMemory) {
+    ScratchDir dir;
+    const RunResult r = runVelmoro({"--headless", "--benchmark"},
+                                   {{"XDG_DATA_HOME", dir.str() + "/xdg"}, {"TMPDIR", dir.str()}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "velmoro benchmark: level 3, 9[0-9][0-9] frames, headless"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("p50 [0-9.]+  p95 [0-9.]+  p99 [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "physics [0-9.]+  game [0-9.]+  UI [0-9.]+  render [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("peak memory: [0-9.]+ MiB"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "xdg" / "velmoro"));
+    // The scratch progress went with the run.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("benchmark")));
+    EXPECT_EQ(runVelmoro({"--benchmark", "--script", dir.write("a.script", "quit\n")}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace velmoro::testing

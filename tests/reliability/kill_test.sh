@@ -13,13 +13,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoro-kill-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 data=$work/data
-lost=0
 finished=0
 summary="nothing played"
 
+# The first loss ends the series: what was acknowledged stays in the log, so a loss would be
+# found again after every later kill.
 fail() {
   echo "kill test: after kill $1: $2" >&2
-  lost=$((lost + 1))
+  echo "kill test: $1 kills, lost after kill $1; at the end $summary" >&2
+  exit 1
 }
 
 # The store's value of a key, or nothing; fails the check when opening it reported anything.
@@ -35,9 +37,10 @@ check_store() {
   levels=$(grep -o '"levels":{"type":"int","value":[0-9]*' <<<"$out" | grep -o '[0-9]*$' || echo 0)
   [ -f "$data/analytics.jsonl" ] || return 0
   # One pass over the events: the coins the completions paid at least, the highest level gone
-  # on from (a completion followed by the next level's start), and the levels completed. Only
-  # whole lines count: the last one may have been cut by the kill.
+  # on from (a completion followed by the next level's start in the same round), and the levels
+  # completed. Only whole lines count: the last one may have been cut by the kill.
   read -r floor went_on completed < <(awk -F'[":,{}]+' '
+    /^# round/ { previous = "" }
     /}$/ {
       name = ""; index_ = ""
       for (i = 1; i < NF; ++i) {
@@ -65,6 +68,9 @@ check_store() {
 }
 
 for ((kill = 1; kill <= kills; ++kill)); do
+  # Each round's events after a line of their own (after a line the kill may have cut short).
+  mkdir -p "$data"
+  printf '\n# round %d\n' "$kill" >>"$data/analytics.jsonl"
   level=$((2 + RANDOM % 20))
   [ $((level % 5)) -eq 0 ] && level=$((level + 1))  # every fifth level asks for a rating instead
   "$velmoro" --headless --data-dir "$data" --scene 2 --level "$level" --car 0 \
@@ -77,5 +83,4 @@ for ((kill = 1; kill <= kills; ++kill)); do
   wait "$pid" 2>/dev/null || true
   check_store "$kill"
 done
-echo "kill test: $kills kills ($finished rounds ended before their kill), $lost lost; at the end $summary"
-[ "$lost" -eq 0 ]
+echo "kill test: $kills kills ($finished rounds ended before their kill), nothing lost; at the end $summary"
