@@ -1,7 +1,15 @@
 // Writing crash reports from the fatal-signal handlers and the terminate handler.
 #include "app/crash_report.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#else
+// A browser has no unwinder to ask: its reports go without the backtrace.
+namespace {
+int backtrace(void** /*frames*/, int /*size*/) { return 0; }
+void backtrace_symbols_fd(void* const* /*frames*/, int /*count*/, int /*fd*/) {}
+}  // namespace
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include "app/benchmark_run.h"
 #include "app/content_dir.h"
 #include "app/crash_report.h"
+#include "app/host.h"
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
@@ -40,12 +40,6 @@ constexpr std::uint64_t kHeadlessSeed = 1;
 constexpr int kGameplayScene = 2;
 // The logs of the runs before this one kept beside velmoro.log (velmoro.log.1 is the last).
 constexpr int kKeptLogs = 3;
-
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
 
 struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
@@ -84,14 +78,6 @@ class StoreNotices final : public engine::Subsystem {
     bool wasFailing_ = false;
     bool wasDiskFull_ = false;
 };
-
-// Waits out the rest of a frame when the display does not hold the loop to its rate.
-void paceFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
-    if (targetFrameRate <= 0) return;
-    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / targetFrameRate));
-    std::this_thread::sleep_until(frameStart + frameLength);
-}
 
 int writeTreeDump(const engine::World& world, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -250,6 +236,8 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     added.audio->setVolume(storedVolume(*opened.store));
     std::optional<WindowSettings> windowSettings;
     if (window) windowSettings.emplace(*opened.store, *window);
+    std::optional<HostBridge> host;
+    if (window) host.emplace(world, input);
     std::optional<BenchmarkRun> benchmark;
     if (options.isBenchmark) {
         benchmark.emplace(added);
@@ -302,7 +290,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
                 benchmark->profiler().charge(engine::PhaseProfiler::Phase::Render,
                                              engine::PhaseProfiler::threadCpuSeconds() - swapStart);
             }
-            paceFrame(world.targetFrameRate(), now);
+            waitForNextFrame(world.targetFrameRate(), now);
         } else {
             world.frame(frameSeconds);
         }

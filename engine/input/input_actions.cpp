@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/script/script_runner.h"
@@ -40,7 +41,7 @@ ValueArg parseValue(const std::string& text) {
     if (text == "none") return {};
     float value = 0.0f;
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
+    const auto result = fromChars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
         return {std::nullopt, fmt::format("'{}' is not a number (or none)", text)};
     }

@@ -168,8 +168,12 @@ struct InputSystem::PendingEvent {
     struct TiltHold {
         std::optional<float> accelerationX;
     };
+    struct DeviceTilt {
+        std::optional<float> accelerationX;
+    };
     std::variant<KeyChange, PointerMove, ButtonChange, Scroll, FingerDown, FingerMove, FingerUp,
-                 PadConnection, PadAxis, PadTilt, PadButtonChange, AxisHold, TiltHold>
+                 PadConnection, PadAxis, PadTilt, PadButtonChange, AxisHold, TiltHold,
+                 DeviceTilt>
         what;
 
     std::optional<Source> source() const {
@@ -253,6 +257,11 @@ void InputSystem::pushGamepadButton(GamepadButton button, bool isDown) {
 void InputSystem::setGamepadTilt(std::optional<float> accelerationX) {
     if (accelerationX && !std::isfinite(*accelerationX)) accelerationX.reset();
     pending_.push_back({PendingEvent::PadTilt{accelerationX}});
+}
+
+void InputSystem::setDeviceTilt(std::optional<float> accelerationX) {
+    if (accelerationX && !std::isfinite(*accelerationX)) accelerationX.reset();
+    pending_.push_back({PendingEvent::DeviceTilt{accelerationX}});
 }
 
 void InputSystem::holdAxis(std::string_view name, std::optional<float> value) {
@@ -343,6 +352,8 @@ bool InputSystem::apply(const PendingEvent& event) {
                 }
             } else if constexpr (std::is_same_v<T, E::TiltHold>) {
                 heldTilt_ = e.accelerationX;
+            } else if constexpr (std::is_same_v<T, E::DeviceTilt>) {
+                deviceTilt_ = e.accelerationX;
             }
             return true;
         },
@@ -551,6 +562,7 @@ const std::vector<Touch>& InputSystem::touches() const {
 
 Vec3 InputSystem::acceleration() const {
     if (heldTilt_) return {*heldTilt_, 0.0f, 0.0f};
+    if (deviceTilt_) return {*deviceTilt_, 0.0f, 0.0f};
     if (gamepadTilt_) return {*gamepadTilt_, 0.0f, 0.0f};
     const float keys = (getKey(Key::E) ? 0.5f : 0.0f) - (getKey(Key::Q) ? 0.5f : 0.0f);
     return {keys, 0.0f, 0.0f};

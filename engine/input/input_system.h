@@ -94,6 +94,7 @@ class InputSystem final : public Subsystem {
     void setGamepadAxis(GamepadAxis axis, float value);       // sticks -1..1 (y up), triggers 0..1
     void pushGamepadButton(GamepadButton button, bool isDown);
     void setGamepadTilt(std::optional<float> accelerationX);  // g; nothing when no sensor
+    void setDeviceTilt(std::optional<float> accelerationX);   // the device's own sensor, g
     // Holds a named axis at a value until changed (scripts): it reads that value whatever the
     // devices do, until a hold of nothing (std::nullopt) lets it go.
     void holdAxis(std::string_view name, std::optional<float> value);
@@ -124,8 +125,8 @@ class InputSystem final : public Subsystem {
     int touchCount() const;
     const Touch& getTouch(int index) const;
     const std::vector<Touch>& touches() const;
-    // Device acceleration in g; x from a held tilt (scripts), else the gamepad's sensor, else
-    // Q/E (-0.5/+0.5), else 0. Only x is measured: y and z read 0.
+    // Device acceleration in g; x from a held tilt (scripts), else the device's own sensor, else
+    // the gamepad's sensor, else Q/E (-0.5/+0.5), else 0. Only x is measured: y and z read 0.
     Vec3 acceleration() const;
 
     // The input phase: applies what was pushed since the last frame, in order. A key, button
@@ -184,6 +185,7 @@ class InputSystem final : public Subsystem {
     std::optional<float> gamepadTilt_;
     std::map<std::string, float, std::less<>> heldAxes_;
     std::optional<float> heldTilt_;
+    std::optional<float> deviceTilt_;
 };
 
 }  // namespace velmoro::engine

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
 #include "engine/physics/animator.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_records.h"

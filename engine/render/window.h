@@ -1,4 +1,5 @@
-// Window: the game's one window and its OpenGL 3.3 core context (SDL2), with its events.
+// Window: the game's one window and its OpenGL 3.3 core context (SDL2; in the browser, the
+// page's canvas and a WebGL2 context, OpenGL ES 3.0), with its events.
 //
 // Call order each frame: pollEvents, then the world's frame (the renderer draws and presents
 // into the window's back buffer), then swap. The window is resizable and HiDPI-aware: pictures
