@@ -56,10 +56,10 @@ class MenuSwap final : public engine::SceneSource {
     engine::SceneSource& inner_;
 };
 
-constexpr int kLevelCount = 25;
+constexpr int kLevelCount = 500;
 constexpr int kCarCount = 13;
 
-// The gameplay scene with 25 stand-in levels (level N is "LevelN" with its Spawn_Point at
+// The gameplay scene with 500 stand-in levels (level N is "LevelN" with its Spawn_Point at
 // (N, 0, 3), turned 90 degrees) and thirteen stand-in cars ("CarN", an engine sound on the root
 // and a horn on a child), so that nothing drives or collides unless a test makes it.
 class GameplayTest : public ::testing::Test, public testing::GameWorldFixture {
@@ -181,7 +181,7 @@ TEST_F(GameplayTest, LevelAndCarOutsideTheListsPlayTheNearestOnes) {
     } cases[] = {
         {1, 0, "Level1", "Car0", 1, 0},     // element 0 of each list
         {0, -1, "Level1", "Car0", 1, 0},    // a scene loaded without the menu
-        {26, 13, "Level25", "Car12", 25, 12},  // one past the ends
+        {501, 13, "Level500", "Car12", 500, 12},  // one past the ends
         {-5, 99, "Level1", "Car12", 1, 12},
     };
     for (const auto& c : cases) {

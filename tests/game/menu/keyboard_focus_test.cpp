@@ -123,12 +123,13 @@ TEST_F(KeyboardFocusTest, TheLevelGridMovesByRowAndColumnAndScrollsToKeepTheFocu
                    {"Scroll/Levels/5", D::Up, "Scroll/Levels/0"},
                    {"Scroll/Levels/5", D::Left, "Back"},
                });
-    // Down the grid from its first row to its last and back: the view follows.
+    // Down the grid from its first row to the last playable one and back: the view follows.
     focus().focus(object("Canvas/LevelWindow/Window/Scroll/Levels/0"));
     w.frames(1);
+    const float atTop = scroll->verticalNormalizedPosition();
     for (int row = 0; row < 4; ++row) press(Key::DownArrow);
     EXPECT_EQ(focusedPath(), "Canvas/LevelWindow/Window/Scroll/Levels/20");
-    EXPECT_LT(scroll->verticalNormalizedPosition(), 0.1f);
+    EXPECT_LT(scroll->verticalNormalizedPosition(), atTop);
     for (int row = 0; row < 4; ++row) press(Key::UpArrow);
     EXPECT_EQ(focusedPath(), "Canvas/LevelWindow/Window/Scroll/Levels/0");
     EXPECT_GT(scroll->verticalNormalizedPosition(), 0.9f);
