@@ -507,7 +507,7 @@ class Composer {
         std::vector<Spot> mines;
         for (const float b : {-2.7f, -0.9f, 0.9f, 2.7f}) mines.push_back(spot(21.7f, b));
         place([=](LevelBuilder& b) {
-            b.jump(kicker, yaw, 7.2f, 3.0f);
+            b.jump(kicker, yaw, 7.2f, 2.4f);
             for (const Spot& m : mines) b.mine(m);
         });
         go(8.0f, 0.0f, 8.0f);
