@@ -2,23 +2,13 @@
 // content folder. The folders it owns (templates/levels and routes) are emptied first, so no
 // level of an older generator is left behind.
 #include <exception>
-#include <fstream>
 #include <iostream>
 
 #include <fmt/format.h>
 
+#include "tools/level_gen/json_layout.h"
 #include "tools/level_gen/level_designs.h"
 #include "tools/level_gen/prop_meshes.h"
-
-namespace {
-
-void write(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace velmoro::tools;
@@ -39,8 +29,8 @@ int main(int argc, char** argv) {
         const int count = levelCount();
         for (int number = 1; number <= count; ++number) {
             const LevelBuilder level = buildLevel(number);
-            write(levels / fmt::format("level{}.json", number), level.text());
-            write(routeFile(content, number), routeText(level.route()));
+            writeTextFile(levels / fmt::format("level{}.json", number), level.text());
+            writeTextFile(routeFile(content, number), routeText(level.route()));
         }
         std::cout << fmt::format("level_gen: {} levels and their routes in {}\n", count,
                                  content.string());
