@@ -43,6 +43,7 @@ class TinyLevel {
         slot = &add("Finish_Slot", {0.0f, 0.02f, 20.0f});
         slot->addComponent<engine::MeshFilter>().mesh = slotMesh;
         slot->addComponent<engine::MeshRenderer>();
+        arrow = &add("Finish_Arrow", {0.0f, 6.0f, 20.0f});
         if (hasTutorial) {
             markers = &add("Tutorial", {0.0f, 0.0f, 0.0f});
             const char* const names[] = {"brake_marker", "steer_marker", "camera_marker"};
@@ -100,6 +101,7 @@ class TinyLevel {
     SceneObject* wall = nullptr;
     SceneObject* zone = nullptr;
     SceneObject* slot = nullptr;
+    SceneObject* arrow = nullptr;
     SceneObject* markers = nullptr;
 };
 
@@ -216,6 +218,19 @@ const Fault kFaults[] = {
          l.add("glass", {-5.0f, 0.45f, 0.0f}).addComponent<BoxCollider>();
      },
      "'Level/glass' fails the level when touched but has no mesh renderer"},
+    // The chase camera shows the finish arrow at the start.
+    {"no finish arrow", 2, [](TinyLevel& l) { l.arrow->setName("Arrow"); },
+     "no Finish_Arrow: the finish cannot be seen from afar"},
+    {"a finish arrow beside the start view", 2,
+     [](TinyLevel& l) {
+         l.arrow->transform().setLocalPosition({20.0f, 6.0f, 10.0f});
+     },
+     "the finish arrow is 51 degrees off the start view"},
+    {"a finish arrow behind a tall wall", 2,
+     [](TinyLevel& l) {
+         l.solid("hall", {0.0f, 3.0f, 10.0f}, {12.0f, 6.0f, 1.0f});
+     },
+     "'Level/hall' hides the finish arrow from the start view"},
 };
 
 TEST(LevelChecks, EachRuleCatchesItsFault) {
@@ -269,7 +284,20 @@ TEST(LevelChecks, EachRouteRuleCatchesItsFault) {
         EXPECT_EQ(checkLevel(level.root, 2, {&route, 2.0f, &measures}), std::vector<std::string>{});
         EXPECT_FLOAT_EQ(measures.routeLength, 20.6f);
         EXPECT_FLOAT_EQ(measures.slotTolerance, 1.4f);
-        EXPECT_NEAR(measures.narrowest, 9.6f, 0.01f);  // the wall beside the start, 4.8 m off
+        ASSERT_TRUE(measures.narrowest.has_value());
+        EXPECT_NEAR(*measures.narrowest, 9.6f, 0.01f);  // the wall beside the start, 4.8 m off
+        EXPECT_NE(measuresLine(measures).find("\"narrowest\": 9.60,"), std::string::npos);
+    }
+    {
+        // With nothing deadly beside the route there is no narrowest room to tell.
+        TinyLevel level(false);
+        level.wall->setName("stand_wall");
+        const Route route{2, {go(0.0f, 20.6f, 4.0f)}};
+        LevelMeasures measures;
+        EXPECT_EQ(checkLevel(level.root, 2, {&route, 2.0f, &measures}), std::vector<std::string>{});
+        EXPECT_FALSE(measures.narrowest.has_value());
+        EXPECT_NE(measuresLine(measures).find("\"narrowest\": null,"), std::string::npos)
+            << measuresLine(measures);
     }
     for (const RouteFault& fault : kRouteFaults) {
         TinyLevel level(false);

@@ -14,6 +14,7 @@
 #include "tools/level_check/level_route.h"
 #include "tools/level_gen/level_composer.h"
 #include "tools/level_gen/level_designs.h"
+#include "tools/level_gen/level_themes.h"
 
 namespace velmoro::tools {
 namespace {
@@ -109,6 +110,39 @@ TEST(LevelGen, NoTwoLevelsShareALayout) {
         EXPECT_GT(at->first.size(), 20u) << "level " << number << " has no pieces";
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kLastLevel));
+}
+
+// Four scenery sets take turns in runs of levels, the hand-made ones in the park, and every
+// level carries its set's ground, sky and light.
+TEST(LevelGen, ThemesComeInRunsAndEachLevelCarriesItsOwn) {
+    std::set<std::string> names;
+    for (int number = 1; number <= kLastLevel; ++number) {
+        const Theme& theme = themeOf(number);
+        names.insert(theme.name);
+        if (number < kFirstComposedLevel) {
+            EXPECT_EQ(theme.kind, ThemeKind::Park) << number;
+        }
+        const bool isRunStart =
+            number >= kFirstComposedLevel && (number - kFirstComposedLevel) % kThemeRun == 0;
+        if (number > 1 && !isRunStart) {
+            EXPECT_EQ(theme.kind, themeOf(number - 1).kind) << number;
+        }
+        if (isRunStart) {
+            EXPECT_NE(theme.kind, themeOf(number - 1).kind) << number;
+        }
+    }
+    EXPECT_EQ(names.size(), 4u);
+    for (const int number : {1, 30, 60, 90, 437}) {
+        const Theme& theme = themeOf(number);
+        const auto level = nlohmann::json::parse(buildLevel(number).text());
+        ASSERT_TRUE(level.contains("components")) << number;
+        EXPECT_EQ(level["components"][0], nlohmann::json(environmentOf(theme))) << number;
+        const std::string text = level.dump();
+        EXPECT_NE(text.find(fmt::format("\"levels/{}\"", theme.ground)), std::string::npos)
+            << number;
+        EXPECT_NE(text.find(fmt::format("\"levels/{}\"", theme.farGround)), std::string::npos)
+            << number;
+    }
 }
 
 }  // namespace

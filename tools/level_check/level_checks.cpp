@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -29,6 +30,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/content_library.h"
+#include "game/level/LevelEnvironment.h"
 #include "game/vehicle/vehicle_components.h"
 
 namespace velmoro::tools {
@@ -219,6 +221,33 @@ float waitTime(Wait wait) {
     return 0.0f;
 }
 
+// Whether the segment from a to b passes through the box.
+bool isCrossed(const Box& box, const Vec3& a, const Vec3& b) {
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = b[axis] - a[axis];
+        if (std::abs(d) < 1e-6f) {
+            if (a[axis] < box.min[axis] || a[axis] > box.max[axis]) return false;
+            continue;
+        }
+        float t0 = (box.min[axis] - a[axis]) / d;
+        float t1 = (box.max[axis] - a[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+constexpr std::string_view kFinishArrow = "Finish_Arrow";
+// The chase camera at the start: this far behind the spawn point and this high, and half the
+// width of its picture, in degrees either side of straight ahead.
+constexpr float kChaseDistance = 6.0f;
+constexpr float kChaseEye = 2.5f;
+constexpr float kChaseHalfView = 40.0f;
+
 constexpr float kSafeStart = 10.0f;   // m of route from the spawn point with nothing unsafe
 constexpr float kStartReach = 1.5f;   // m either side of those first metres: half a car and more
 constexpr float kFinishReach = 1.0f;  // m the route may end short of the finish trigger
@@ -239,6 +268,7 @@ class LevelChecker {
         checkBarriers();
         checkSolids();
         checkOverlaps();
+        checkFinishInView();
         if (route_.route != nullptr) checkRoute(*route_.route);
         return std::move(problems_);
     }
@@ -460,6 +490,45 @@ class LevelChecker {
         }
     }
 
+    // The finish arrow shows in the chase camera's picture at the start, clear of every solid:
+    // the player sees where the level ends before driving off.
+    void checkFinishInView() {
+        const SceneObject* spawn = nullptr;
+        const SceneObject* arrow = nullptr;
+        for (const SceneObject* o : objects_) {
+            if (o->name() == kSpawn) spawn = o;
+            if (o->name() == kFinishArrow && isShownInLevel(*o)) arrow = o;
+        }
+        if (spawn == nullptr) return;  // reported by its own rule
+        if (arrow == nullptr) {
+            problem("no {}: the finish cannot be seen from afar", kFinishArrow);
+            return;
+        }
+        const engine::Transform& start = spawn->transform();
+        const Vec3 forward = glm::normalize(Vec3(start.forward().x, 0.0f, start.forward().z));
+        const Vec3 eye = start.position() - forward * kChaseDistance + Vec3(0.0f, kChaseEye, 0.0f);
+        const Vec3 target = arrow->transform().position();
+        const Vec3 toTarget = target - eye;
+        const Vec3 flat = glm::normalize(Vec3(toTarget.x, 0.0f, toTarget.z));
+        const float side = std::acos(std::clamp(glm::dot(flat, forward), -1.0f, 1.0f)) * 180.0f /
+                           std::numbers::pi_v<float>;
+        if (side > kChaseHalfView) {
+            problem("the finish arrow is {:.0f} degrees off the start view (at most {:.0f})", side,
+                    kChaseHalfView);
+            return;
+        }
+        for (const SceneObject* o : objects_) {
+            if (isUnder(*o, "Finish") || isUnder(*o, "Ground")) continue;
+            for (const Collider* c : collidersOf(*o, false)) {
+                const auto box = boundsIn(*c, nullptr);
+                if (box && isCrossed(*box, eye, target)) {
+                    problem("'{}' hides the finish arrow from the start view", o->path());
+                    return;
+                }
+            }
+        }
+    }
+
     void checkRoute(const Route& route) {
         const SceneObject* spawn = nullptr;
         const SceneObject* finish = nullptr;
@@ -551,7 +620,7 @@ class LevelChecker {
         LevelMeasures& m = *route_.measures;
         m.level = number_;
         m.routeLength = routeLength(route);
-        m.narrowest = narrowest;
+        if (narrowest < std::numeric_limits<float>::max()) m.narrowest = narrowest;
         for (const SceneObject* o : objects_) {
             for (const std::string_view kind : {"Mine", "cone", "bollard", "parked_car"})
                 m.hazards += isNumbered(o->name(), kind) ? 1 : 0;
@@ -569,9 +638,11 @@ class LevelChecker {
                 dynamic_cast<const engine::BoxCollider*>(collidersOf(*finish, true).front())) {
             m.slotTolerance = static_cast<Vec3>(box->size).x;
         }
+        // Room below 8 m starts to count; open ground on both sides does not.
+        const float squeeze =
+            m.narrowest ? std::max(0.0f, 4.0f / std::max(*m.narrowest, 0.5f) - 0.5f) : 0.0f;
         m.difficulty = 0.03f * m.routeLength + 0.35f * static_cast<float>(m.hazards) +
-                       1.2f * static_cast<float>(m.moving) +
-                       6.0f * std::max(0.0f, 4.0f / std::max(m.narrowest, 0.5f) - 0.5f) +
+                       1.2f * static_cast<float>(m.moving) + 6.0f * squeeze +
                        4.0f * std::max(0.0f, 2.4f - m.slotTolerance);
     }
 
@@ -591,11 +662,11 @@ std::vector<std::string> checkLevel(const engine::SceneObject& root, int number,
 
 std::string measuresLine(const LevelMeasures& m) {
     return fmt::format(
-        "{{\"level\": {}, \"routeLength\": {:.1f}, \"narrowest\": {:.2f}, \"hazards\": {}, "
+        "{{\"level\": {}, \"routeLength\": {:.1f}, \"narrowest\": {}, \"hazards\": {}, "
         "\"moving\": {}, \"autopilotTime\": {:.1f}, \"slotTolerance\": {:.2f}, "
         "\"difficulty\": {:.2f}}}",
-        m.level, m.routeLength, m.narrowest, m.hazards, m.moving, m.autopilotTime, m.slotTolerance,
-        m.difficulty);
+        m.level, m.routeLength, m.narrowest ? fmt::format("{:.2f}", *m.narrowest) : "null",
+        m.hazards, m.moving, m.autopilotTime, m.slotTolerance, m.difficulty);
 }
 
 namespace {
@@ -650,6 +721,7 @@ LevelsReport checkContentLevels(const std::filesystem::path& contentDir) {
     engine::registerRenderComponents(registry);
     engine::registerPhysicsComponents(registry);
     registerVehicleComponents(registry);
+    registerLevelEnvironment(registry);
     engine::World world;
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(contentDir));
     world.addSubsystem(std::make_unique<engine::MaterialLibrary>(contentDir));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ inline constexpr int kMinimumLevels = 25;
 struct LevelMeasures {
     int level = 0;
     float routeLength = 0.0f;    // m from the spawn point to the slot
-    float narrowest = 0.0f;      // m: the least room across the route, between deadly solids
+    // m: the least room across the route between deadly solids; none where nothing deadly
+    // stands beside it
+    std::optional<float> narrowest = std::nullopt;
     int hazards = 0;             // mines, cones, bollards and parked cars
     int moving = 0;              // barrier arms, rising walls, sweeping arms and lifts
     float autopilotTime = 0.0f;  // s the route takes at its speeds, waits included

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "tools/level_gen/level_themes.h"
 #include "tools/level_gen/prop_meshes.h"
 
 namespace velmoro::tools {
@@ -18,7 +19,7 @@ using engine::Vec3;
 constexpr float kWallHeight = 0.9f;
 constexpr float kRailHeight = 0.7f;
 constexpr float kWallThickness = 0.4f;
-constexpr float kPostSize = 0.42f;    // hardly wider than a wall: no narrower lane at a post
+constexpr float kPostSize = 0.42f;  // hardly wider than a wall: no narrower lane at a post
 // The car is placed here and settles onto its wheels.
 constexpr float kSpawnHeight = 0.05f;
 // Decals lie just above the road, each kind at its own height so that none flickers.
@@ -29,10 +30,15 @@ constexpr float kSlotFillY = 0.014f;
 constexpr float kMarkerY = 0.016f;
 constexpr float kSlotY = 0.018f;
 constexpr float kGroundMargin = 18.0f;  // m of grass around the course
+constexpr float kFarGround = 1600.0f;   // m across the land beyond it, to past the horizon
 constexpr float kLiftSpeed = 0.9f;      // m/s
 constexpr float kLiftWait = 2.0f;       // s between the car's arrival and the lift's start
 constexpr float kLiftToDeck = 3.05f;    // m from the lift's centre to a deck beyond it
 constexpr float kDeckWidth = 9.0f;      // m, a deck a lift leads onto
+// The finish arrow bobs between these heights over the slot: high enough to be seen over the
+// decks, ramps and containers between the start and the slot.
+constexpr float kArrowLow = 6.0f;
+constexpr float kArrowHigh = 6.4f;
 constexpr float kBoomOpenAngle = 80.0f;
 constexpr float kRiserDepth = 1.05f;  // m the riser sinks, leaving its top under the road
 
@@ -300,7 +306,7 @@ void LevelBuilder::readMap() {
             }
         }
     }
-    addTrees();
+    addScenery();
 }
 
 void LevelBuilder::addGround() {
@@ -323,7 +329,7 @@ void LevelBuilder::addGround() {
     // A plane's name makes it safe to touch: a car landing hard on the ground does not fail.
     ground_.push_back(Obj("Ground_Plane", {(minX + maxX) / 2, 0.0f, (minZ + maxZ) / 2})
                           .scale({w, 1.0f, d})
-                          .decal("Plane", "grass")
+                          .decal("Plane", themeOf(number_).ground)
                           .box(Vec3(1.0f), {0.0f, -0.5f, 0.0f}));
 }
 
@@ -544,8 +550,9 @@ void LevelBuilder::addBollard(Spot at) {
 // A mine: the game's one mine prop (body with its warning ring and beacon, trigger, and at
 // child 2 the blast), placed here.
 void LevelBuilder::mine(Spot at, float baseY) {
-    hazards_.push_back(
-        {{"template", "props/mine"}, {"name", nextName("Mine")}, {"position", vec(at3(at, baseY))}});
+    hazards_.push_back({{"template", "props/mine"},
+                        {"name", nextName("Mine")},
+                        {"position", vec(at3(at, baseY))}});
 }
 
 void LevelBuilder::finish(Spot centre, float yaw, float y, float zoneWidth) {
@@ -562,12 +569,12 @@ void LevelBuilder::finish(Spot centre, float yaw, float y, float zoneWidth) {
                           .trigger({zoneWidth, 2.2f, 1.4f}, {0.0f, 1.1f, 0.0f}));
     Json keys = Json::array();
     for (int i = 0; i <= 4; ++i) {
-        const float lift = i % 2 == 0 ? 2.6f : 3.0f;
+        const float lift = i % 2 == 0 ? kArrowLow : kArrowHigh;
         keys.push_back({{"time", 0.75f * static_cast<float>(i)},
                         {"position", vec(at3(centre, y + lift))},
                         {"rotation", vec({0.0f, yaw + 90.0f * static_cast<float>(i), 0.0f})}});
     }
-    finish_.push_back(Obj("Finish_Arrow", at3(centre, y + 2.6f))
+    finish_.push_back(Obj("Finish_Arrow", at3(centre, y + kArrowLow))
                           .yaw(yaw)
                           .mesh(kMeshes + kFinishArrowMesh, "finish_line", false)
                           .component(clip(true, keys)));
@@ -650,7 +657,8 @@ void LevelBuilder::container(Spot centre, float yaw, int colour, float baseY) {
                                     .mesh("Cube", "container_doors")));
 }
 
-std::string LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing) {
+std::string LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length,
+                                      const Timing& timing) {
     const float turn = armYaw - 90.0f;  // the arm lies along the barrier's own +x
     Json keys = Json::array();
     for (const auto& [time, open] : openness(timing)) {
@@ -773,15 +781,148 @@ float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float h
     return kLiftToDeck + deckLength;
 }
 
-void LevelBuilder::addTrees() {
-    const Json& ground = ground_.front();
-    const float cx = static_cast<float>(ground["position"][0].get<double>());
-    const float cz = static_cast<float>(ground["position"][2].get<double>());
-    const float halfW = static_cast<float>(ground["scale"][0].get<double>()) / 2 - 2.0f;
-    const float halfD = static_cast<float>(ground["scale"][2].get<double>()) / 2 - 2.0f;
+float LevelBuilder::courseDistance(Spot s, int reach) const {
+    const int col = static_cast<int>(std::lround(s.x)) + spawn_.col;
+    const int row = spawn_.row - static_cast<int>(std::lround(s.z));
+    float nearest = 1e9f;
+    for (int r = row - reach; r <= row + reach; ++r) {
+        for (int c = col - reach; c <= col + reach; ++c) {
+            if (charAt(c, r) == ' ') continue;
+            const Spot cell = spotOf(c, r);
+            nearest = std::min(nearest, std::hypot(cell.x - s.x, cell.z - s.z));
+        }
+    }
+    return nearest;
+}
+
+namespace {
+
+Json tree(const std::string& name, Spot s, float size, std::uint32_t h, float baseY = 0.0f) {
+    return Obj(name, at3(s, baseY))
+        .child(Obj("tree_trunk", {0.0f, 0.9f * size, 0.0f})
+                   .scale({0.3f * size, 1.8f * size, 0.3f * size})
+                   .mesh("Cylinder", "tree_trunk"))
+        .child(Obj("tree_crown", {0.0f, 2.9f * size, 0.0f})
+                   .scale({2.4f * size, 2.8f * size, 2.4f * size})
+                   .mesh("Sphere", (h / 245) % 2 == 0 ? "tree_leaves" : "tree_leaves_dark"));
+}
+
+Json streetLamp(const std::string& name, Spot s, float yaw) {
+    return Obj(name, at3(s, 0.0f))
+        .yaw(yaw)
+        .child(Obj("lamp_pole", {0.0f, 2.3f, 0.0f})
+                   .scale({0.14f, 4.6f, 0.14f})
+                   .mesh("Cylinder", "lamp_pole"))
+        .child(Obj("lamp_arm", {0.0f, 4.55f, 0.45f})
+                   .scale({0.1f, 0.1f, 0.9f})
+                   .mesh("Cube", "lamp_pole"))
+        .child(Obj("lamp_head", {0.0f, 4.45f, 0.85f})
+                   .scale({0.34f, 0.16f, 0.5f})
+                   .mesh("RoundedBox", "lamp_light"));
+}
+
+Json planter(const std::string& name, Spot s, std::uint32_t h) {
+    return Obj(name, at3(s, 0.0f))
+        .child(
+            Obj("planter_box", {0.0f, 0.35f, 0.0f}).scale({1.4f, 0.7f, 1.4f}).mesh("Cube", "kerb"))
+        .child(tree("planter_tree", {0.0f, 0.0f}, 0.7f, h, 0.7f));
+}
+
+Json drums(const std::string& name, Spot s, std::uint32_t h) {
+    Obj group(name, at3(s, 0.0f));
+    const char* const paints[] = {"drum_blue", "drum_red", "rail_yellow"};
+    const int count = 2 + static_cast<int>(h % 3);
+    for (int i = 0; i < count; ++i) {
+        group.child(
+            Obj("drum", {0.7f * static_cast<float>(i % 2), 0.45f, 0.7f * static_cast<float>(i / 2)})
+                .scale({0.6f, 0.9f, 0.6f})
+                .mesh("Cylinder", paints[(h / 3 + static_cast<std::uint32_t>(i)) % 3]));
+    }
+    return group;
+}
+
+Json containerStack(const std::string& name, Spot s, float yaw, int high, std::uint32_t h) {
+    Obj stack(name, at3(s, 0.0f));
+    stack.yaw(yaw);
+    for (int level = 0; level < high; ++level) {
+        const std::string paint = kContainerPaints[(h / 5 + static_cast<std::uint32_t>(level) * 3) %
+                                                   std::size(kContainerPaints)];
+        stack.child(Obj("stacked_container", {0.0f, 1.3f + 2.6f * static_cast<float>(level), 0.0f})
+                        .scale({2.44f, 2.6f, 6.06f})
+                        .mesh("Cube", paint));
+    }
+    return stack;
+}
+
+Json crane(const std::string& name, Spot s, float yaw) {
+    Obj c(name, at3(s, 0.0f));
+    c.yaw(yaw);
+    for (const float x : {-5.0f, 5.0f}) {
+        for (const float z : {-3.0f, 3.0f}) {
+            c.child(
+                Obj("crane_leg", {x, 9.0f, z}).scale({0.8f, 18.0f, 0.8f}).mesh("Cube", "crane"));
+        }
+        c.child(Obj("crane_sill", {x, 0.6f, 0.0f}).scale({1.0f, 1.2f, 7.0f}).mesh("Cube", "crane"));
+    }
+    c.child(
+        Obj("crane_beam", {0.0f, 18.5f, 0.0f}).scale({11.0f, 1.4f, 7.4f}).mesh("Cube", "crane"));
+    c.child(
+        Obj("crane_boom", {0.0f, 20.0f, 8.0f}).scale({1.6f, 1.2f, 30.0f}).mesh("Cube", "crane"));
+    c.child(
+        Obj("crane_cab", {0.0f, 17.0f, 4.5f}).scale({2.0f, 2.0f, 2.0f}).mesh("Cube", "crane_cab"));
+    return c;
+}
+
+Json building(const std::string& name, Spot s, float yaw, float width, float height,
+              std::uint32_t h) {
+    const char* const paints[] = {"building_cream", "building_brick", "building_grey",
+                                  "building_blue"};
+    Obj b(name, at3(s, 0.0f));
+    b.yaw(yaw).child(Obj("building_body", {0.0f, height / 2, 0.0f})
+                         .scale({10.0f, height, width})
+                         .mesh("Cube", paints[h % std::size(paints)], false));
+    // Rows of windows, a little proud of the walls.
+    for (float y = 3.0f; y + 1.0f < height; y += 3.2f) {
+        b.child(Obj("building_windows", {0.0f, y + 0.6f, 0.0f})
+                    .scale({10.06f, 1.2f, width + 0.06f})
+                    .mesh("Cube", "building_windows", false));
+    }
+    return b;
+}
+
+Json rock(const std::string& name, Spot s, float size, std::uint32_t h) {
+    return Obj(name, at3(s, 0.25f * size))
+        .rotation({0.0f, static_cast<float>(h % 360), 0.0f})
+        .scale({1.6f * size, 0.9f * size, 1.2f * size})
+        .mesh("Sphere", "rock");
+}
+
+Json cactus(const std::string& name, Spot s, float size, std::uint32_t h) {
+    Obj c(name, at3(s, 0.0f));
+    c.yaw(static_cast<float>(h % 180))
+        .child(Obj("cactus_trunk", {0.0f, 1.3f * size, 0.0f})
+                   .scale({0.45f * size, 2.6f * size, 0.45f * size})
+                   .mesh("Cylinder", "cactus"));
+    for (const float side : {-1.0f, 1.0f}) {
+        const float up = side < 0 ? 1.2f : 1.6f;
+        c.child(Obj("cactus_arm", {side * 0.45f * size, up * size, 0.0f})
+                    .scale({0.5f * size, 0.3f * size, 0.3f * size})
+                    .mesh("Cylinder", "cactus"));
+        c.child(Obj("cactus_arm_tip", {side * 0.7f * size, (up + 0.45f) * size, 0.0f})
+                    .scale({0.3f * size, 0.9f * size, 0.3f * size})
+                    .mesh("Cylinder", "cactus"));
+    }
+    return c;
+}
+
+}  // namespace
+
+// What stands beside the course, from 4 m off it out to the band, on a jittered 4 m grid.
+void LevelBuilder::addNearScenery(const Theme& theme, float cx, float cz, float halfW,
+                                  float halfD) {
     const float band = scenery_.treeBand;
     const int reach = static_cast<int>(std::ceil(band)) + 1;
-    Json trees = Json::array();
+    Json near = Json::array();
     const float step = 4.0f;
     for (float x = cx - halfW; x <= cx + halfW; x += step) {
         for (float z = cz - halfD; z <= cz + halfD; z += step) {
@@ -789,30 +930,174 @@ void LevelBuilder::addTrees() {
             if (h % 100 >= 45) continue;
             const Spot s{x + static_cast<float>(h % 7) * 0.4f - 1.2f,
                          z + static_cast<float>((h / 7) % 7) * 0.4f - 1.2f};
-            // The nearest course cell, looked for only as far as a tree may stand from it.
-            const int col = static_cast<int>(std::lround(s.x)) + spawn_.col;
-            const int row = spawn_.row - static_cast<int>(std::lround(s.z));
-            float nearest = 1e9f;
-            for (int r = row - reach; r <= row + reach; ++r) {
-                for (int c = col - reach; c <= col + reach; ++c) {
-                    if (charAt(c, r) == ' ') continue;
-                    const Spot cell = spotOf(c, r);
-                    nearest = std::min(nearest, std::hypot(cell.x - s.x, cell.z - s.z));
-                }
-            }
+            const float nearest = courseDistance(s, reach);
             if (nearest < 4.0f || nearest > band) continue;
             const float size = 0.8f + static_cast<float>((h / 49) % 5) * 0.12f;
-            const Obj trunk = Obj("tree_trunk", {0.0f, 0.9f * size, 0.0f})
-                                  .scale({0.3f * size, 1.8f * size, 0.3f * size})
-                                  .mesh("Cylinder", "tree_trunk");
-            const Obj crown =
-                Obj("tree_crown", {0.0f, 2.9f * size, 0.0f})
-                    .scale({2.4f * size, 2.8f * size, 2.4f * size})
-                    .mesh("Sphere", (h / 245) % 2 == 0 ? "tree_leaves" : "tree_leaves_dark");
-            trees.push_back(Obj(nextName("tree"), at3(s, 0.0f)).child(trunk).child(crown));
+            switch (theme.kind) {
+                case ThemeKind::Park:
+                    near.push_back(tree(nextName("tree"), s, size, h));
+                    break;
+                case ThemeKind::City:
+                    if (nearest < 6.0f && h % 100 < 25) {
+                        near.push_back(
+                            streetLamp(nextName("lamp"), s, static_cast<float>(h % 4) * 90.0f));
+                    } else if (nearest >= 6.0f && h % 100 < 20) {
+                        near.push_back(planter(nextName("planter"), s, h));
+                    }
+                    break;
+                case ThemeKind::Harbour:
+                    if (nearest < 7.0f && h % 100 < 15) {
+                        near.push_back(drums(nextName("drums"), s, h));
+                    } else if (nearest >= 7.5f && h % 100 < 30) {
+                        near.push_back(containerStack(nextName("stack"), s,
+                                                      (h / 11) % 2 == 0 ? 0.0f : 90.0f,
+                                                      1 + static_cast<int>((h / 13) % 2), h));
+                    }
+                    break;
+                case ThemeKind::Desert:
+                    if (h % 100 < 16) {
+                        near.push_back(cactus(nextName("cactus"), s, size, h));
+                    } else if (h % 100 < 30) {
+                        near.push_back(rock(nextName("rock"), s, size, h));
+                    }
+                    break;
+            }
         }
     }
-    decor_.push_back(group("Trees", trees));
+    decor_.push_back(group("Scenery", near));
+}
+
+// What closes the view: a ring of tall things just beyond the ground's edge, and the far land
+// (or sea) out to the horizon under it.
+void LevelBuilder::addSkyline(const Theme& theme, float cx, float cz, float halfW, float halfD) {
+    Json ring = Json::array();
+    const float edgeW = halfW + 2.0f;
+    const float edgeD = halfD + 2.0f;
+    const float spacing = theme.kind == ThemeKind::City      ? 12.0f
+                          : theme.kind == ThemeKind::Harbour ? 7.0f
+                          : theme.kind == ThemeKind::Desert  ? 20.0f
+                                                             : 6.0f;
+    // Each side of the rectangle, walked along with the outside to its left.
+    struct Side {
+        Spot from;
+        float yaw;
+        float length;
+    };
+    const Side sides[] = {{{cx - edgeW, cz - edgeD}, 0.0f, 2.0f * edgeD},
+                          {{cx - edgeW, cz + edgeD}, 90.0f, 2.0f * edgeW},
+                          {{cx + edgeW, cz + edgeD}, 180.0f, 2.0f * edgeD},
+                          {{cx + edgeW, cz - edgeD}, 270.0f, 2.0f * edgeW}};
+    int placed = 0;
+    for (const Side& side : sides) {
+        const int count = std::max(1, static_cast<int>(side.length / spacing));
+        for (int i = 0; i < count; ++i) {
+            ++placed;
+            const float ahead =
+                (static_cast<float>(i) + 0.5f) * side.length / static_cast<float>(count);
+            const std::uint32_t h = hashOf(number_, placed, 7);
+            switch (theme.kind) {
+                case ThemeKind::Park:
+                    for (const float out : {3.0f, 7.0f}) {
+                        const Spot s =
+                            along(side.from, side.yaw, ahead + (out > 5.0f ? 3.0f : 0.0f), -out);
+                        ring.push_back(
+                            tree(nextName("tree"), s, 1.5f + static_cast<float>(h % 5) * 0.15f, h));
+                    }
+                    break;
+                case ThemeKind::City: {
+                    const float height = 9.0f + static_cast<float>(h % 8) * 3.0f;
+                    ring.push_back(building(nextName("building"),
+                                            along(side.from, side.yaw, ahead, -7.0f), side.yaw,
+                                            spacing - 1.0f, height, h));
+                    break;
+                }
+                case ThemeKind::Harbour:
+                    ring.push_back(containerStack(nextName("stack"),
+                                                  along(side.from, side.yaw, ahead, -4.5f),
+                                                  side.yaw, 2 + static_cast<int>(h % 2), h));
+                    break;
+                case ThemeKind::Desert: {
+                    const float size = 1.0f + static_cast<float>(h % 4) * 0.25f;
+                    ring.push_back(
+                        Obj(nextName("dune"), at3(along(side.from, side.yaw, ahead, -14.0f), -1.0f))
+                            .yaw(side.yaw)
+                            .scale({30.0f * size, 9.0f * size, 18.0f * size})
+                            .mesh("Sphere", "dune", false));
+                    break;
+                }
+            }
+        }
+    }
+    if (theme.kind == ThemeKind::Harbour) {
+        // The cranes stand at the quay on the far end, beyond the stacks.
+        for (const float x : {-0.5f, 0.5f}) {
+            ring.push_back(crane(nextName("crane"), {cx + x * edgeW, cz + edgeD + 12.0f}, 0.0f));
+        }
+    }
+    decor_.push_back(group("Skyline", ring));
+    ground_.push_back(Obj("Far_Ground", {cx, -0.05f, cz})
+                          .scale({kFarGround, 1.0f, kFarGround})
+                          .decal("Plane", theme.farGround));
+}
+
+// Kerbs where the course meets the pavement: one low strip a run of cell edges.
+void LevelBuilder::addKerbs() {
+    const int rows = static_cast<int>(map_.size());
+    const auto isCourse = [&](int col, int row) { return charAt(col, row) != ' '; };
+    // Walks the map by lines (rows when isAcross, else columns) and lays a kerb along each run
+    // of course cells whose neighbour on `side` (of the line) is not course, 0.65 m off their
+    // centres.
+    const auto lay = [&](bool isAcross, int side) {
+        const int lines = isAcross ? rows : width_;
+        const int cells = isAcross ? width_ : rows;
+        const auto cellAt = [&](int line, int i) {
+            return isAcross ? std::pair{i, line} : std::pair{line, i};
+        };
+        for (int line = 0; line < lines; ++line) {
+            const auto isEdge = [&](int i) {
+                const auto [col, row] = cellAt(line, i);
+                return isCourse(col, row) &&
+                       !isCourse(col + (isAcross ? 0 : side), row + (isAcross ? side : 0));
+            };
+            for (int i = 0; i < cells; ++i) {
+                if (!isEdge(i)) continue;
+                int last = i;
+                while (last + 1 < cells && isEdge(last + 1)) ++last;
+                const auto [c0, r0] = cellAt(line, i);
+                const auto [c1, r1] = cellAt(line, last);
+                // Rows run along x (a row further down the map is further back in z).
+                const Spot off = isAcross ? Spot{0.0f, -0.65f * static_cast<float>(side)}
+                                          : Spot{0.65f * static_cast<float>(side), 0.0f};
+                const Spot grow = isAcross ? Spot{0.5f, 0.0f} : Spot{0.0f, -0.5f};
+                const Spot a = spotOf(c0, r0);
+                const Spot b = spotOf(c1, r1);
+                const Spot from{a.x + off.x - grow.x, a.z + off.z - grow.z};
+                const Spot to{b.x + off.x + grow.x, b.z + off.z + grow.z};
+                decor_.push_back(
+                    Obj(nextName("kerb"), {(from.x + to.x) / 2, 0.06f, (from.z + to.z) / 2})
+                        .yaw(yawOf(from, to))
+                        .scale({0.3f, 0.12f, std::hypot(to.x - from.x, to.z - from.z)})
+                        .mesh("Cube", "kerb", false));
+                i = last;
+            }
+        }
+    };
+    for (const int side : {-1, 1}) {
+        lay(true, side);
+        lay(false, side);
+    }
+}
+
+void LevelBuilder::addScenery() {
+    const Json& ground = ground_.front();
+    const float cx = static_cast<float>(ground["position"][0].get<double>());
+    const float cz = static_cast<float>(ground["position"][2].get<double>());
+    const float halfW = static_cast<float>(ground["scale"][0].get<double>()) / 2 - 2.0f;
+    const float halfD = static_cast<float>(ground["scale"][2].get<double>()) / 2 - 2.0f;
+    const Theme& theme = themeOf(number_);
+    addNearScenery(theme, cx, cz, halfW, halfD);
+    addSkyline(theme, cx, cz, halfW, halfD);
+    if (theme.kind == ThemeKind::City) addKerbs();
 }
 
 void LevelBuilder::route(std::vector<Waypoint> points) {
@@ -830,7 +1115,9 @@ std::string LevelBuilder::text() const {
     for (const auto& [name, list] : groups) {
         if (!list->empty()) children.push_back(group(name, *list));
     }
-    return layoutObject({{"name", fmt::format("Level_{:02}", number_)}, {"children", children}});
+    return layoutObject({{"name", fmt::format("Level_{:02}", number_)},
+                         {"components", Json::array({environmentOf(themeOf(number_))})},
+                         {"children", children}});
 }
 
 }  // namespace velmoro::tools

@@ -23,6 +23,7 @@
 #include "engine/math/vector.h"
 #include "tools/level_check/level_route.h"
 #include "tools/level_gen/json_layout.h"
+#include "tools/level_gen/level_themes.h"
 
 namespace velmoro::tools {
 
@@ -49,7 +50,7 @@ enum class Marker { Brake, Steer, Camera };
 // How the level's surroundings are dressed.
 struct Scenery {
     float wallBlock = 2.0f;  // m: walls are built of blocks about this long
-    float treeBand = 14.0f;  // m from the course within which trees stand (from 4 m)
+    float treeBand = 14.0f;  // m from the course within which its scenery stands (from 4 m)
 };
 
 class LevelBuilder {
@@ -118,7 +119,13 @@ class LevelBuilder {
     void addPost(Spot at, float baseY, bool isRail);
     void addRoad();
     void addGround();
-    void addTrees();
+    void addScenery();
+    void addNearScenery(const Theme& theme, float cx, float cz, float halfW, float halfD);
+    void addSkyline(const Theme& theme, float cx, float cz, float halfW, float halfD);
+    void addKerbs();
+    // Metres from s to the nearest course cell, looked for only `reach` cells away (1e9 when
+    // there is none so near).
+    float courseDistance(Spot s, int reach) const;
     void addParkedCar(Spot at, float yaw);
     void addBollard(Spot at);
     void addArrow(Spot at, float yaw);

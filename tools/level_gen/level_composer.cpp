@@ -226,7 +226,7 @@ class Composer {
         start();
         for (const Kind k : plan.segments) segment(k);
         bay();
-        LevelBuilder b(number_, rows(), 0.0f, Scenery{.wallBlock = 4.0f, .treeBand = 9.0f});
+        LevelBuilder b(number_, rows(), startYaw(), Scenery{.wallBlock = 4.0f, .treeBand = 9.0f});
         for (const auto& place : pieces_) place(b);
         // The waits name the pieces the builder has now made.
         for (const auto& [point, name] : waits_) route_[point].object = names_[name];
@@ -235,6 +235,16 @@ class Composer {
     }
 
   private:
+    // The car starts facing up the course, turned toward the slot when the slot lies far to
+    // one side, so that the chase camera behind it has the finish in its picture.
+    float startYaw() const {
+        constexpr float kInView = 25.0f;    // degrees off straight ahead that need no turn
+        constexpr float kMostTurn = 30.0f;  // the start area has room for this much
+        const float off = std::atan2(slot_.x, slot_.z + 6.0f) * 180.0f / 3.14159265f;
+        if (std::abs(off) <= kInView) return 0.0f;
+        return std::clamp(off - std::copysign(kInView, off), -kMostTurn, kMostTurn);
+    }
+
     // A point `a` cells ahead of the cursor and `b` to its right.
     Spot spot(float a, float b) const {
         const Cell f = ahead(heading_);
@@ -525,6 +535,7 @@ class Composer {
         put(8, -3, parked);
         put(8, 3, parked);
         const Spot slot = spot(8.0f, 0.0f);
+        slot_ = slot;
         const float yaw = yawOf(heading_);
         const float zone = s_.slotWidth;
         place([=](LevelBuilder& b) { b.finish(slot, yaw, 0.0f, zone); });
@@ -617,6 +628,7 @@ class Composer {
     CourseSettings s_;
     Random rng_;
     Cell at_;
+    Spot slot_;
     Heading heading_ = Heading::North;
     std::map<std::pair<int, int>, char> cells_;
     std::vector<std::function<void(LevelBuilder&)>> pieces_;

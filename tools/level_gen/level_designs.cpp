@@ -224,7 +224,7 @@ LevelBuilder level7() {
         "#...S.....>..........>....#",
         "#.........................#*3",
         "###########################",
-    }), 90.0f);
+    }), 45.0f);  // turned toward the finish, so the chase camera shows it
     // Partitions of three containers each, from alternate sides, leaving 7 m to go round.
     const float left[] = {-0.7f, 5.4f, 11.5f};
     const float right[] = {18.7f, 12.6f, 6.5f};
@@ -415,7 +415,7 @@ LevelBuilder level13() {
         "#...S.......>.................#",
         "#.............................#*3",
         "###############################",
-    }), 90.0f);
+    }), 60.0f);  // turned toward the finish, so the chase camera shows it
     b.finish(b.at('F'), 0.0f);
     b.route({go(16, 0, 4),
              go(20, 1, 3),
@@ -634,7 +634,7 @@ LevelBuilder level18() {
         " #...S...#     #########",
         " #.......#*3",
         " #########",
-    }));
+    }), 20.0f);  // turned toward the finish, so the chase camera shows it
     const Spot lift = b.at('L');
     const float height = 3.0f;
     const float deckEnd = b.liftToDeck(lift, 0.0f, 20.0f, height);

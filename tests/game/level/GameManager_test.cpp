@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "game/level/ControlsFade.h"
@@ -172,6 +174,38 @@ TEST_F(GameplayTest, SpawnsTheChosenLevelAndCarAtTheSpawnPoint) {
     EXPECT_EQ(analyticsCount("level_start", 7), 1);
 }
 
+// A level carries its sky and light: every camera of the scene shows its sky, one switched on
+// later too, and the sun takes its colour, strength, direction and shadows.
+TEST_F(GameplayTest, TheLevelsSkyAndLightReplaceTheScenes) {
+    standIn("levels/level9", R"({"name": "Level9", "components": [{"type": "LevelEnvironment",
+        "skyTop": "#102030", "skyHorizon": "#405060", "skyGround": "#708090",
+        "sunColor": "#FFE0C0", "sunIntensity": 0.8, "sunRotation": [30, 120, 0],
+        "ambientColor": "#202428", "shadowStrength": 0.4}],
+        "children": [{"name": "Spawn_Point", "position": [9, 0, 3]}]})");
+    play(9);
+    std::vector<engine::Camera*> cameras;
+    for (engine::Camera* camera : world.findComponents<engine::Camera>()) cameras.push_back(camera);
+    ASSERT_FALSE(cameras.empty());
+    engine::SceneObject& later = world.createObject("LaterCamera");
+    later.setActive(false);
+    cameras.push_back(&later.addComponent<engine::Camera>());
+    later.setActive(true);
+    frames(1);
+    for (const engine::Camera* camera : cameras) {
+        EXPECT_EQ(camera->skyTop, *engine::Color::fromHex("#102030")) << camera->object().name();
+        EXPECT_EQ(camera->skyHorizon, *engine::Color::fromHex("#405060"));
+        EXPECT_EQ(camera->skyGround, *engine::Color::fromHex("#708090"));
+    }
+    const engine::Light* sun = world.findComponent<engine::Light>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->color, *engine::Color::fromHex("#FFE0C0"));
+    EXPECT_FLOAT_EQ(sun->intensity, 0.8f);
+    EXPECT_EQ(sun->ambientColor, *engine::Color::fromHex("#202428"));
+    EXPECT_FLOAT_EQ(sun->shadowStrength, 0.4f);
+    EXPECT_NEAR(sun->transform().eulerAngles().x, 30.0f, 1e-3f);
+    EXPECT_NEAR(sun->transform().eulerAngles().y, 120.0f, 1e-3f);
+}
+
 TEST_F(GameplayTest, LevelAndCarOutsideTheListsPlayTheNearestOnes) {
     const struct {
         int level, car;
@@ -179,8 +213,8 @@ TEST_F(GameplayTest, LevelAndCarOutsideTheListsPlayTheNearestOnes) {
         const char* carName;
         int playedLevel, playedCar;
     } cases[] = {
-        {1, 0, "Level1", "Car0", 1, 0},     // element 0 of each list
-        {0, -1, "Level1", "Car0", 1, 0},    // a scene loaded without the menu
+        {1, 0, "Level1", "Car0", 1, 0},           // element 0 of each list
+        {0, -1, "Level1", "Car0", 1, 0},          // a scene loaded without the menu
         {501, 13, "Level500", "Car12", 500, 12},  // one past the ends
         {-5, 99, "Level1", "Car12", 1, 12},
     };
@@ -613,9 +647,7 @@ TEST_F(GameplayTest, ButtonsClickButPedalsDoNot) {
 TEST_F(GameplayTest, OnScreenControlsFadeInKeyboardModeUntilTouched) {
     const std::vector<std::string> faded = {"HUD/SteerLabel", "HUD/ControlsUI", "HUD/Pedals/Brake",
                                             "HUD/Pedals/Accelerator"};
-    const auto alphaOf = [&](const std::string& path) {
-        return engine::groupAlpha(at(path));
-    };
+    const auto alphaOf = [&](const std::string& path) { return engine::groupAlpha(at(path)); };
     const auto allAt = [&](float alpha) {
         for (const std::string& path : faded) {
             if (alphaOf(path) != alpha) return false;
