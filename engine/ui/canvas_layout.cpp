@@ -16,26 +16,18 @@
 
 namespace velmoro::engine {
 
-// Local units to pixels: p * scale + offset.
-struct CanvasLayout::Affine {
-    Vec2 scale{1.0f};
-    Vec2 offset{0.0f};
+UiRect CanvasLayout::Affine::apply(const UiRect& r) const {
+    const Vec2 a = apply(r.min);
+    const Vec2 b = apply(r.max);
+    return {glm::min(a, b), glm::max(a, b)};
+}
 
-    Vec2 apply(Vec2 p) const { return p * scale + offset; }
-    UiRect apply(const UiRect& r) const {
-        const Vec2 a = apply(r.min);
-        const Vec2 b = apply(r.max);
-        return {glm::min(a, b), glm::max(a, b)};
-    }
-    std::optional<UiRect> invert(const UiRect& r) const {
-        if (scale.x == 0.0f || scale.y == 0.0f) return std::nullopt;
-        const Vec2 a = (r.min - offset) / scale;
-        const Vec2 b = (r.max - offset) / scale;
-        return UiRect{glm::min(a, b), glm::max(a, b)};
-    }
-    // This map after a scaling by s about point p of its own input space.
-    Affine scaledAbout(Vec2 p, Vec2 s) const { return {scale * s, (p - p * s) * scale + offset}; }
-};
+std::optional<UiRect> CanvasLayout::Affine::invert(const UiRect& r) const {
+    if (scale.x == 0.0f || scale.y == 0.0f) return std::nullopt;
+    const Vec2 a = (r.min - offset) / scale;
+    const Vec2 b = (r.max - offset) / scale;
+    return UiRect{glm::min(a, b), glm::max(a, b)};
+}
 
 namespace {
 
@@ -129,7 +121,8 @@ std::vector<std::pair<SceneObject*, const Canvas*>> canvasesInOrder(const World&
         }
         if (isInner || (o != &object && enabledCanvas(*o) != nullptr)) continue;
         const auto& roots = world.roots();
-        path.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
+        path.push_back(
+            static_cast<std::size_t>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
         std::reverse(path.begin(), path.end());
         placed.push_back({std::move(path), &object, canvas});
     }
@@ -149,14 +142,84 @@ bool LaidOutWidget::isTouchTarget() const {
 }
 
 void CanvasLayout::update(World& world, Vec2 screenPixels) {
-    screen_ = screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
+    const Vec2 screen =
+        screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
+    if (&world != world_ || screen != screen_ || world.hierarchyVersion() != hierarchySeen_ ||
+        !isCanvasScalingSame()) {
+        world_ = &world;
+        screen_ = screen;
+        layoutAll(world);
+        return;
+    }
+    // Read first: what this update's own passes change is looked at again by the next one.
+    const std::uint64_t changes = RectTransform::changeCountAnywhere();
+    if (changes == changesSeen_) return;
+    for (std::size_t i = 0; i < widgets_.size();) {
+        const RectTransform* rect = widgets_[i].rect;
+        if (rect == nullptr || rect->changeCount() == inputs_[i].changeSeen) {
+            ++i;
+            continue;
+        }
+        const std::size_t from = inputs_[i].restartAt;
+        if (!layoutSubtree(from)) {
+            layoutAll(world);
+            return;
+        }
+        i = widgets_[from].subtreeEnd;
+    }
+    changesSeen_ = changes;
+}
+
+void CanvasLayout::layoutAll(World& world) {
+    hierarchySeen_ = world.hierarchyVersion();
+    changesSeen_ = RectTransform::changeCountAnywhere();
     stamp_ = nextStamp();
+    ++passCount_;
     widgets_.clear();
+    inputs_.clear();
+    canvases_.clear();
+    base_ = 0;
     std::vector<std::pair<SceneObject*, const Canvas*>> canvases = canvasesInOrder(world);
     std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
         return a.second->sortingOrder < b.second->sortingOrder;
     });
-    for (const auto& [object, canvas] : canvases) layoutCanvas(*object, *canvas);
+    for (const auto& [object, canvas] : canvases) {
+        canvases_.push_back({canvas, canvas->scaleFactor(screen_), canvas->sortingOrder});
+        layoutCanvas(*object, *canvas);
+    }
+}
+
+bool CanvasLayout::isCanvasScalingSame() const {
+    return std::all_of(canvases_.begin(), canvases_.end(), [&](const PlacedCanvas& c) {
+        return c.canvas->scaleFactor(screen_) == c.scale &&
+               c.canvas->sortingOrder == c.sortingOrder;
+    });
+}
+
+bool CanvasLayout::layoutSubtree(std::size_t index) {
+    ++passCount_;
+    const std::size_t end = widgets_[index].subtreeEnd;
+    const NodeInput input = inputs_[index];
+    const UiRect clip = widgets_[index].clip;
+    std::vector<LaidOutWidget> whole = std::move(widgets_);
+    std::vector<NodeInput> wholeInputs = std::move(inputs_);
+    widgets_.clear();
+    inputs_.clear();
+    base_ = index;
+    scrolls_.clear();
+    layoutNode(*whole[index].object, input.parentLocal, input.cell, input.parentMap, clip,
+               input.isCanvasRoot);
+    const bool isSameSize = widgets_.size() == end - index;
+    if (isSameSize) {
+        std::move(widgets_.begin(), widgets_.end(),
+                  whole.begin() + static_cast<std::ptrdiff_t>(index));
+        std::move(inputs_.begin(), inputs_.end(),
+                  wholeInputs.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    widgets_ = std::move(whole);
+    inputs_ = std::move(wholeInputs);
+    base_ = 0;
+    return isSameSize;
 }
 
 bool CanvasLayout::isCurrent(const RectTransform& rect) const {
@@ -186,7 +249,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
     UiRect local = cell                    ? *cell
                    : parts.rect != nullptr ? parts.rect->localRect(parentLocal)
                                            : parentLocal;
-    const Vec2 pivot = parts.rect != nullptr ? parts.rect->pivot : Vec2(0.5f);
+    const Vec2 pivot = parts.rect != nullptr ? parts.rect->pivot() : Vec2(0.5f);
 
     if (parts.grid != nullptr && parts.grid->isFittingHeight) {
         const float height = parts.grid->fittedHeight(activeChildCount(object), local.width());
@@ -212,6 +275,10 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
     const Vec3& scale = object.transform().localScale();
     const Affine map =
         isCanvasRoot ? parentMap : parentMap.scaledAbout(pivotAt, {scale.x, scale.y});
+    const std::size_t index = base_ + widgets_.size();
+    inputs_.push_back({parentLocal, cell, parentMap, isCanvasRoot,
+                       scrolls_.empty() ? index : scrolls_.front().ownerIndex,
+                       parts.rect != nullptr ? parts.rect->changeCount() : 0});
     LaidOutWidget& w = widgets_.emplace_back();
     w.object = &object;
     w.rect = parts.rect;
@@ -227,6 +294,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         parts.rect->clipRect_ = clip;
         parts.rect->pixelsPerUnit_ = w.pixelsPerUnit;
         parts.rect->layoutStamp_ = stamp_;
+        object.transform().lossyScale();  // so that the next change of it is heard
     }
     const UiRect screenRect = w.screen;  // w may move as the list grows
 
@@ -235,7 +303,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         const RectTransform* viewport = parts.scroll->viewport.get();
         scrolls_.push_back(ScrollState{parts.scroll, parts.scroll->content.get(),
                                        viewport != nullptr ? &viewport->object() : &object,
-                                       std::nullopt});
+                                       std::nullopt, index});
     }
     UiRect childClip = clip;
     for (ScrollState& s : scrolls_) {
@@ -245,6 +313,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
     }
     layoutChildren(object, parts.grid, local, map, childClip);
     if (parts.scroll != nullptr) scrolls_.pop_back();
+    widgets_[index - base_].subtreeEnd = base_ + widgets_.size();
 }
 
 void CanvasLayout::layoutChildren(SceneObject& object, const GridLayoutGroup* grid,
