@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -46,6 +47,7 @@ struct Parts {
     GridLayoutGroup* grid = nullptr;
     ScrollRect* scroll = nullptr;
     Slider* slider = nullptr;
+    bool hasGroup = false;
 };
 
 // The classes' descriptions, looked up once rather than for every component.
@@ -57,6 +59,7 @@ struct WidgetClasses {
     const ClassInfo* grid = &classInfoOf<GridLayoutGroup>();
     const ClassInfo* scroll = &classInfoOf<ScrollRect>();
     const ClassInfo* slider = &classInfoOf<Slider>();
+    const ClassInfo* group = &classInfoOf<CanvasGroup>();
 };
 
 template <class T>
@@ -74,6 +77,7 @@ Parts partsOf(const SceneObject& object) {
         take(c, info, kClasses.image, p.image);
         take(c, info, kClasses.text, p.text);
         take(c, info, kClasses.button, p.button);
+        p.hasGroup = p.hasGroup || info == kClasses.group;
         if (c.enabled()) {
             take(c, info, kClasses.grid, p.grid);
             take(c, info, kClasses.scroll, p.scroll);
@@ -208,7 +212,7 @@ bool CanvasLayout::layoutSubtree(std::size_t index) {
     base_ = index;
     scrolls_.clear();
     layoutNode(*whole[index].object, input.parentLocal, input.cell, input.parentMap, clip,
-               input.isCanvasRoot);
+               input.isCanvasRoot, whole[index].parent);
     const bool isSameSize = widgets_.size() == end - index;
     if (isSameSize) {
         std::move(widgets_.begin(), widgets_.end(),
@@ -239,12 +243,12 @@ void CanvasLayout::layoutCanvas(SceneObject& object, const Canvas& canvas) {
     const UiRect local{{0.0f, 0.0f}, screen_ / scale};
     scrolls_.clear();
     layoutNode(object, local, local, Affine{{scale, scale}, {0.0f, 0.0f}},
-               UiRect{{0.0f, 0.0f}, screen_}, true);
+               UiRect{{0.0f, 0.0f}, screen_}, true, LaidOutWidget::kNoParent);
 }
 
 void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
                               const std::optional<UiRect>& cell, const Affine& parentMap,
-                              const UiRect& clip, bool isCanvasRoot) {
+                              const UiRect& clip, bool isCanvasRoot, std::size_t parent) {
     const Parts parts = partsOf(object);
     UiRect local = cell                    ? *cell
                    : parts.rect != nullptr ? parts.rect->localRect(parentLocal)
@@ -285,6 +289,8 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
     w.image = parts.image;
     w.text = parts.text;
     w.button = parts.button;
+    w.parent = parent;
+    w.hasGroup = parts.hasGroup;
     w.screen = map.apply(local);
     w.clip = clip;
     w.pixelsPerUnit = glm::abs(map.scale);
@@ -311,22 +317,23 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         s.viewportScreen = screenRect;
         childClip = childClip.intersect(screenRect);
     }
-    layoutChildren(object, parts.grid, local, map, childClip);
+    layoutChildren(object, parts.grid, local, map, childClip, index);
     if (parts.scroll != nullptr) scrolls_.pop_back();
     widgets_[index - base_].subtreeEnd = base_ + widgets_.size();
 }
 
 void CanvasLayout::layoutChildren(SceneObject& object, const GridLayoutGroup* grid,
-                                  const UiRect& local, const Affine& map, const UiRect& clip) {
+                                  const UiRect& local, const Affine& map, const UiRect& clip,
+                                  std::size_t index) {
     const int count = grid != nullptr ? activeChildCount(object) : 0;
-    int index = 0;
+    int cellIndex = 0;
     for (Transform* child : object.transform().children()) {
         SceneObject& c = child->object();
         if (!c.activeSelf()) continue;
         const std::optional<UiRect> cell =
-            grid != nullptr ? std::optional<UiRect>(grid->cellRect(index++, count, local))
+            grid != nullptr ? std::optional<UiRect>(grid->cellRect(cellIndex++, count, local))
                             : std::nullopt;
-        layoutNode(c, local, cell, map, clip, false);
+        layoutNode(c, local, cell, map, clip, false, index);
     }
 }
 

@@ -30,16 +30,20 @@ class GridLayoutGroup;
 class ScrollRect;
 
 struct LaidOutWidget {
+    static constexpr std::size_t kNoParent = ~std::size_t{0};
+
     SceneObject* object = nullptr;
     RectTransform* rect = nullptr;  // null for an object without one (it fills its parent)
     UiImage* image = nullptr;       // the object's first of each, enabled or not
     Text* text = nullptr;
     Button* button = nullptr;
-    UiRect screen;               // pixels
-    UiRect clip;                 // where it may draw and be touched
-    Vec2 pixelsPerUnit{1.0f};    // screen pixels per local unit
-    Vec2 pivot{0.0f};            // pixels
-    std::size_t subtreeEnd = 0;  // index in the list past this widget's last descendant
+    UiRect screen;                   // pixels
+    UiRect clip;                     // where it may draw and be touched
+    Vec2 pixelsPerUnit{1.0f};        // screen pixels per local unit
+    Vec2 pivot{0.0f};                // pixels
+    std::size_t parent = kNoParent;  // index in the list of the widget above (none: a canvas)
+    std::size_t subtreeEnd = 0;      // index in the list past this widget's last descendant
+    bool hasGroup = false;           // a CanvasGroup on the object, enabled or not
 
     bool isVisible() const { return !screen.intersect(clip).isEmpty(); }
     // An enabled image or text of it takes touches.
@@ -107,9 +111,9 @@ class CanvasLayout {
     void layoutCanvas(SceneObject& object, const Canvas& canvas);
     void layoutNode(SceneObject& object, const UiRect& parentLocal,
                     const std::optional<UiRect>& cell, const Affine& parentMap, const UiRect& clip,
-                    bool isCanvasRoot);
+                    bool isCanvasRoot, std::size_t parent);
     void layoutChildren(SceneObject& object, const GridLayoutGroup* grid, const UiRect& local,
-                        const Affine& map, const UiRect& clip);
+                        const Affine& map, const UiRect& clip, std::size_t index);
 
     std::vector<LaidOutWidget> widgets_;
     std::vector<NodeInput> inputs_;     // beside widgets_

@@ -69,12 +69,25 @@ void UiSystem::draw(std::int64_t frame) {
     painter.beginFrame(layout_->screenSize());
     const UiRect fullScreen{{0.0f, 0.0f}, layout_->screenSize()};
     UiRect clip = fullScreen;
-    for (const LaidOutWidget& w : layout_->widgets()) {
+    // Each widget's fade: its own groups' alpha times the one above it (worked out down the list,
+    // parents first, rather than walking up from every widget).
+    const std::vector<LaidOutWidget>& widgets = layout_->widgets();
+    const bool isAnyFaded = CanvasGroup::anyExist();
+    alphas_.assign(isAnyFaded ? widgets.size() : 0, 1.0f);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const LaidOutWidget& w = widgets[i];
+        if (isAnyFaded) {
+            const SceneObject* above = w.object->parent();
+            alphas_[i] = w.parent != LaidOutWidget::kNoParent ? alphas_[w.parent]
+                         : above != nullptr                   ? groupAlpha(*above)
+                                                              : 1.0f;
+            if (w.hasGroup) alphas_[i] *= ownGroupAlpha(*w.object);
+        }
         if (!w.isVisible()) continue;
         const bool hasImage = w.image != nullptr && w.image->enabled();
         const bool hasText = w.text != nullptr && w.text->enabled();
         if (!hasImage && !hasText) continue;
-        const float alpha = groupAlpha(*w.object);
+        const float alpha = isAnyFaded ? alphas_[i] : 1.0f;
         if (alpha <= 0.0f) continue;
         if (w.clip != clip) {
             if (w.clip == fullScreen) {

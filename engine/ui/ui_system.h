@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/subsystem.h"
 #include "engine/ui/canvas_layout.h"
@@ -39,6 +40,7 @@ class UiSystem final : public Subsystem {
     SpriteLibrary sprites_;
     CanvasLayout ownLayout_;  // without an EventSystem
     const CanvasLayout* layout_ = &ownLayout_;
+    std::vector<float> alphas_;  // each widget's fade, beside the layout's list
     std::size_t reportedSpriteErrors_ = 0;
 };
 
