@@ -774,7 +774,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     State::makeDepthMap(s.viewMap, kShadowMapSize);
-    State::makeDepthMap(s.movingMap, kShadowMapSize);
+    State::makeDepthMap(s.movingMap, kMovingShadowMapSize);
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest >= kStaticShadowMapSize && !options.isPlain)

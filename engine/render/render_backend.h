@@ -42,9 +42,10 @@ struct FrameShadow {
     float texelSize = 0.0f;              // m across one texel of the map
     float depthLimit = 1.0f;             // map depth (0..1) beyond which nothing is shadowed
     std::vector<std::uint32_t> casters;  // indices into RenderFrame::items
-    // When the view's box lies inside the frame's static map (same texels, same depth range):
-    // the static casters come from there, and only the moving ones are drawn for this view, into
-    // a map of their own covering just their footprint.
+    // When the view's box lies inside the frame's static map (same texels, same depth range) and
+    // its moving casters fit the moving map: the static casters come from the static map, and
+    // only the moving ones are drawn for this view, into a map covering just their footprint.
+    // Otherwise the view's own map holds every caster, with the same matrix.
     bool isInStaticMap = false;
     glm::vec4 staticBounds{0.0f, 0.0f, 1.0f, 1.0f};  // the box in the static map's coordinates
     std::vector<std::uint32_t> movingCasters;       // indices into RenderFrame::items
@@ -52,6 +53,10 @@ struct FrameShadow {
     glm::ivec2 movingTexels{0, 0};  // the part of the moving map they cover, from its corner
     glm::vec4 movingFromStatic{0.0f};  // static map coordinates to the moving map's: scale, offset
 };
+
+// Texels along each side of the moving casters' map (on the views' texel grid): a car and what
+// moves near it. Casters spread wider make the view draw a shadow map of its own.
+inline constexpr int kMovingShadowMapSize = 512;
 
 // Texels along each side of the static shadow map.
 inline constexpr int kStaticShadowMapSize = 2 * kShadowMapSize;

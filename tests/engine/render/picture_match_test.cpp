@@ -149,7 +149,8 @@ class PictureMatchTest : public ::testing::Test {
 TEST_F(PictureMatchTest, FastPathsDrawThePlainPicture) {
     // Each step builds on the last: a still start, a car driving off with the camera behind it
     // (moving casters over a kept static map), a still piece knocked aside (the static map
-    // drawn again), a new piece put down, and the camera carried far (the static map moved).
+    // drawn again), a new piece put down, moving pieces far apart (the view's own map), and
+    // the camera carried far (the static map moved).
     const struct {
         const char* what;
         std::function<void(Lot&)> step;
@@ -175,6 +176,13 @@ TEST_F(PictureMatchTest, FastPathsDrawThePlainPicture) {
         {"a new bollard",
          [](Lot& lot) {
              lot.add(makeCube(), nullptr, {-1.0f, 0.5f, 6.0f}, {0.4f, 1.0f, 0.4f});
+         }},
+        {"a wall piece carried across the lot (moving casters spread wide)",
+         [](Lot& lot) {
+             for (MeshRenderer* r : lot.world.findComponents<MeshRenderer>()) {
+                 Transform& t = r->transform();
+                 if (t.position() == Vec3(6.0f, 0.5f, 0.0f)) t.setPosition({-20.0f, 0.5f, 25.0f});
+             }
          }},
         {"seen from above the far end", [](Lot& lot) { lot.look({10, 25, 60}, {0, 0, 30}); }},
     };

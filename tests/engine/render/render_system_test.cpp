@@ -151,12 +151,14 @@ TEST_F(RenderSystemTest, StillCastersStayInTheStaticShadowMapAndMovingOnesAreDra
     std::uint64_t generation = frame.staticShadow->generation;
     EXPECT_EQ(frame.staticShadow->casters.size(), 4u);
 
-    // Each step, then whether the static map is drawn again and which casters are moving.
+    // Each step, then whether the static map is drawn again, which casters are moving and
+    // whether they fit the moving map.
     const struct {
         const char* what;
         std::function<void()> step;
         bool isDrawnAgain;
         std::vector<Vec3> moving;
+        bool isShared = true;
     } steps[] = {
         {"nothing moves", [] {}, false, {}},
         {"the camera moves a little", [&] { eye.transform().setPosition({1, 5, -8}); }, false, {}},
@@ -172,6 +174,8 @@ TEST_F(RenderSystemTest, StillCastersStayInTheStaticShadowMapAndMovingOnesAreDra
          },
          true, {{-2, 0.5f, 8}}},
         {"a still caster goes", [&] { world.destroy(wall); }, true, {{-2, 0.5f, 8}}},
+        {"moving casters spread wide", [&] { later->transform().setPosition({25, 0.5f, 20}); },
+         true, {{-2, 0.5f, 8}, {25, 0.5f, 20}}, false},
         {"the camera goes far", [&] { eye.transform().setPosition({0, 5, 45}); }, true, {}},
     };
     for (const auto& s : steps) {
@@ -182,7 +186,7 @@ TEST_F(RenderSystemTest, StillCastersStayInTheStaticShadowMapAndMovingOnesAreDra
         generation = frame.staticShadow->generation;
         ASSERT_TRUE(frame.cameras.at(0).shadow) << s.what;
         const FrameShadow& shadow = *frame.cameras[0].shadow;
-        EXPECT_TRUE(shadow.isInStaticMap) << s.what;
+        EXPECT_EQ(shadow.isInStaticMap, s.isShared) << s.what;
         EXPECT_THAT(positionsOf(shadow.movingCasters), UnorderedElementsAreArray(s.moving))
             << s.what;
         for (const std::uint32_t i : frame.staticShadow->casters) {
