@@ -3,6 +3,8 @@
 #include "engine/render/gl_render_backend.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -622,14 +624,22 @@ struct GlRenderBackend::State {
     }
 
     // Sorts the items (in drawing order) into batches of one mesh, texture and winding and
-    // appends their instances. `isGathering`: an item joins any earlier batch of its kind
-    // (opaque meshes, whose order only saves shading); otherwise only the last one, so that
-    // the drawing order holds (see-through meshes, and the plain path).
+    // appends their instances. `isGathering`: an item joins any earlier batch of its kind in its
+    // band of distance (opaque meshes, nearest first: each band twice as far as the last, so
+    // that near meshes still hide what is behind them before it is shaded); otherwise only the
+    // last batch, so that the drawing order holds (see-through meshes, and the plain path).
     void batch(const RenderFrame& frame, const std::vector<std::pair<float, std::uint32_t>>& order,
                bool isGathering) {
         const std::size_t firstBatch = batches.size();
+        std::size_t bandStart = firstBatch;
+        int band = INT_MIN;
         batchOf.clear();
         for (const auto& [distance, i] : order) {
+            const int itemBand = std::ilogb(std::max(distance, 1.0f));
+            if (itemBand != band) {
+                band = itemBand;
+                bandStart = batches.size();
+            }
             const DrawItem& item = frame.items[i];
             const GpuMesh* mesh = meshFor(item.mesh);
             if (mesh == nullptr) {
@@ -647,8 +657,8 @@ struct GlRenderBackend::State {
             };
             std::size_t b = batches.size();
             if (isGathering) {
-                const auto found = std::find_if(batches.begin() + static_cast<std::ptrdiff_t>(firstBatch),
-                                                batches.end(), isKind);
+                const auto found = std::find_if(
+                    batches.begin() + static_cast<std::ptrdiff_t>(bandStart), batches.end(), isKind);
                 b = static_cast<std::size_t>(found - batches.begin());
             } else if (batches.size() > firstBatch && isKind(batches.back())) {
                 b = batches.size() - 1;
