@@ -231,7 +231,7 @@ TEST_P(LevelDrive, TheAutopilotReachesTheFinish) {
             brake(true);
         } else {
             brake(false);
-            input->holdAxis("Vertical", std::clamp((wanted - speed) * 0.7f, 0.0f, 1.0f));
+            input->holdAxis("Vertical", std::clamp((wanted - speed) * 2.0f, 0.0f, 1.0f));
         }
         frames(1);
         if (manager->isFailed) hit = flashing();
@@ -286,7 +286,7 @@ const Route kRoutes[] = {
       go(8, 14.5, 3), go(11.5, 18, 3), go(10.5, 25, 3), go(11, 31, 3), go(7, 32.5, 3),
       go(4, 34.5, 3), go(-0.2, 34, 3)}},
     {15,
-     {waitOpen(0, 2.5, "Animated_Barrier_1"), waitOpen(0, 12.5, "Animated_Barrier_2"), go(0, 23, 4),
+     {waitOpen(0, 4.3, "Animated_Barrier_1"), waitOpen(0, 14.3, "Animated_Barrier_2"), go(0, 23, 4),
       go(0, 28, 3), waitOpen(6.5, 28, "Animated_Barrier_3"), go(20.2, 28, 3)}},
     {16,
      {go(0.5, 11, 3), go(0.5, 16, 2), go(12, 17.5, 3), go(15, 17.5, 2), go(16.5, 30, 3),
@@ -309,7 +309,7 @@ const Route kRoutes[] = {
      {waitOpen(0.5, 5.5, "Animated_Barrier_1"), go(0.5, 16, 4), go(1, 20, 3), go(5, 21, 3),
       go(11, 21, 3), go(34, 21.5, 3), go(39, 22, 2.5), go(40.5, 26, 2.5), go(39.7, 30, 2.5),
       go(38.8, 33, 2.5), go(39.5, 36, 2.5), go(40.5, 39, 2.5), go(40, 44, 2.5), go(39, 48, 2.5),
-      go(34, 48.5, 3), waitOpen(31.5, 48.5, "Animated_Barrier_2"), go(11.8, 49, 3)}},
+      go(34, 48.5, 3), waitOpen(29.2, 48.5, "Animated_Barrier_2"), go(11.8, 49, 3)}},
     {23,
      {go(0.5, 13, 3), go(0.5, 28, 2), go(19, 29.5, 3), go(24, 29.5, 2), go(25.5, 11, 3),
       go(25.5, 6, 2), go(13, 4.5, 3), go(9, 4.5, 2), go(7.5, 17, 3), go(7.5, 21, 2),
