@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <thread>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
+#include "app/benchmark_run.h"
+#include "app/content_dir.h"
+#include "app/crash_report.h"
+#include "app/host.h"
 #include "app/prefs_command.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
@@ -21,31 +25,59 @@
 #include "engine/script/script_runner.h"
 #include "game/level/GameManager.h"
 #include "game/menu/MainMenu.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/window_settings.h"
 #include "game/world/game_world.h"
+
+#ifndef VELMORO_CONTENT_DIR
+#error "VELMORO_CONTENT_DIR must name the build tree's content folder"
+#endif
 
 namespace velmoro {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
+constexpr int kGameplayScene = 2;
+// The logs of the runs before this one kept beside velmoro.log (velmoro.log.1 is the last).
+constexpr int kKeptLogs = 3;
 
 struct Store {
     std::unique_ptr<engine::SqlitePreferenceStore> store;
     std::optional<std::string> notice;
+    std::string lostSummary;
 };
 
-// Waits out the rest of a frame when the display does not hold the loop to its rate.
-void paceFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
-    if (targetFrameRate <= 0) return;
-    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / targetFrameRate));
-    std::this_thread::sleep_until(frameStart + frameLength);
-}
+constexpr std::string_view kSaveNoticeKey = "progress-save";
+constexpr double kDamageNoticeSeconds = 20.0;
+
+// Keeps the player told while progress cannot be saved, in every scene, and the log told when
+// saving works again.
+class StoreNotices final : public engine::Subsystem {
+  public:
+    StoreNotices(engine::SqlitePreferenceStore& store, engine::NoticeOverlay& overlay)
+        : store_(store), overlay_(overlay) {}
+
+    void input(engine::World& world) override {
+        const bool isFailing = store_.isFailing();
+        const bool isDiskFull = store_.isDiskFull();
+        if (isFailing == wasFailing_ && isDiskFull == wasDiskFull_) return;
+        if (!isFailing) {
+            overlay_.hide(kSaveNoticeKey);
+            world.log().info("progress is saved again");
+        } else {
+            overlay_.show(kSaveNoticeKey, isDiskFull ? "Progress can't be saved: the disk is full"
+                                                     : "Progress can't be saved right now");
+        }
+        wasFailing_ = isFailing;
+        wasDiskFull_ = isDiskFull;
+    }
+
+  private:
+    engine::SqlitePreferenceStore& store_;
+    engine::NoticeOverlay& overlay_;
+    bool wasFailing_ = false;
+    bool wasDiskFull_ = false;
+};
 
 int writeTreeDump(const engine::World& world, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -75,14 +107,20 @@ class StoreErrorsToLog {
     engine::SqlitePreferenceStore& store_;
 };
 
-int runGame(const Options& options, const std::filesystem::path& dataDir, Store& opened) {
+int runGame(const Options& options, const std::filesystem::path& contentDir,
+            const std::filesystem::path& dataDir, Store& opened) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
     // GL objects when the world goes.
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Log& log = world.log();
-    log.openFile((dataDir / "velmoro.log").string());
+    log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
+    log.setLineListener(keepLogLineForCrashReport);
+    if (const auto report = takeUntoldCrashReport(dataDir)) {
+        log.warning("the last run crashed; its report is " + report->string());
+    }
     if (opened.notice) log.warning(*opened.notice);
+    log.info("content from " + contentDir.string());
     const StoreErrorsToLog storeErrors(*opened.store, log);
     world.setPrefs(opened.store.get());
 
@@ -100,18 +138,33 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     if (!options.isHeadless) {
         try {
+            // The window opens as the last run left it, unless the command line says otherwise.
+            const StoredWindow stored = storedWindow(*opened.store);
             engine::WindowOptions w;
             w.size = {options.windowWidth, options.windowHeight};
-            w.isFullscreen = options.isFullscreen;
+            if (!options.isWindowSizeGiven && stored.size) w.size = *stored.size;
+            w.isFullscreen = options.isWindowModeGiven ? options.isFullscreen : stored.isFullscreen;
             window = std::make_unique<engine::Window>(w);
+            if (stored.position) window->placeAt(*stored.position);
         } catch (const engine::WindowError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
     }
+    // Bad scene data ends the run; a player at a window (not a scripted or counted run, which
+    // nobody watches) is shown why in a dialog too.
+    const auto sceneDataFailed = [&](std::string_view message) {
+        std::cerr << "velmoro: " << message << '\n';
+        if (window && !options.script && !options.frames) {
+            const std::string text(message);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmoro cannot start this game",
+                                     text.c_str(), window->handle());
+        }
+        return engine::kExitUsage;
+    };
     GameWorldParts parts;
     try {
-        parts = window ? windowParts(options.contentDir, *window) : headlessParts(options.contentDir);
+        parts = window ? windowParts(contentDir, *window) : headlessParts(contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -119,23 +172,32 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
-        content = std::make_unique<engine::ContentLibrary>(options.contentDir, registry);
+        content = std::make_unique<engine::ContentLibrary>(contentDir, registry);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
     }
     world.setSceneSource(content.get());
 
     // The choices a menu would have made before the first scene.
     if (options.level) MainMenu::_current_level = *options.level;
+    if (options.isBenchmark) MainMenu::_current_level = options.level.value_or(kBenchmarkLevel);
     if (options.car) MainMenu::_current_vehicle = *options.car;
-    GameManager::isDesktopMode = !options.isDeviceControls;
+    if (options.isControlsGiven) {
+        GameManager::isDesktopMode = !options.isDeviceControls;
+    } else {
+        applyControls(storedControls(*opened.store));
+    }
 
     engine::ScriptRunner* script = nullptr;
-    if (options.script) {
+    if (options.script || options.isBenchmark) {
         try {
-            auto runner = std::make_unique<engine::ScriptRunner>(engine::readScriptFile(*options.script),
-                                                                 *options.script);
+            auto runner =
+                options.isBenchmark
+                    ? std::make_unique<engine::ScriptRunner>(
+                          engine::parseScript(benchmarkDriveScript(), "the benchmark's drive"),
+                          "the benchmark's drive")
+                    : std::make_unique<engine::ScriptRunner>(
+                          engine::readScriptFile(*options.script), *options.script);
             addGameScriptActions(*runner);
             runner->validate();
             script = runner.get();
@@ -147,6 +209,10 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
     }
 
     if (!options.ads.empty()) parts.services.ads = platform::parseAdsOption(options.ads);
+    // A full-screen ad would cover the end of the benchmark's drive.
+    if (options.isBenchmark && options.ads.empty()) {
+        parts.services.ads = platform::parseAdsOption("all=nofill");
+    }
     if (options.installedApps) {
         parts.services.installedApps = platform::parseInstalledApps(*options.installedApps);
     }
@@ -159,8 +225,24 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         if (!parts.sound) log.info("no sound device (" + whyNot + "); playing silent");
     }
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
+    world.addSubsystem(std::make_unique<StoreNotices>(*opened.store, *added.notices));
+    if (!opened.lostSummary.empty()) {
+        added.notices->show("progress-damaged",
+                            "Saved progress was damaged; lost: " + opened.lostSummary,
+                            kDamageNoticeSeconds);
+    }
     engine::RenderSystem& render = *added.render;
     engine::InputSystem& input = *added.input;
+    added.audio->setVolume(storedVolume(*opened.store));
+    std::optional<WindowSettings> windowSettings;
+    if (window) windowSettings.emplace(*opened.store, *window);
+    std::optional<HostBridge> host;
+    if (window) host.emplace(world, input);
+    std::optional<BenchmarkRun> benchmark;
+    if (options.isBenchmark) {
+        benchmark.emplace(added);
+        world.setProfiler(&benchmark->profiler());
+    }
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {
@@ -168,15 +250,18 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         try {
             content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
         } catch (const engine::SceneDataError& e) {
-            std::cerr << "velmoro: " << e.what() << '\n';
-            return engine::kExitUsage;
+            return sceneDataFailed(e.what());
         }
     }
     try {
-        world.loadSceneNow(options.scene);
+        world.loadSceneNow(options.isBenchmark ? kGameplayScene : options.scene);
     } catch (const engine::SceneDataError& e) {
-        std::cerr << "velmoro: " << e.what() << '\n';
-        return engine::kExitUsage;
+        return sceneDataFailed(e.what());
+    }
+
+    if (options.crashOnPurpose) {
+        log.info("crashing on purpose: " + *options.crashOnPurpose);
+        crashOnPurpose(*options.crashOnPurpose);
     }
 
     const auto frameSeconds = static_cast<float>(options.frameSeconds);
@@ -187,26 +272,38 @@ int runGame(const Options& options, const std::filesystem::path& dataDir, Store&
         if (options.frames && frame >= *options.frames) break;
         // With a script and no frame count, the run ends after the script's last line.
         if (script != nullptr && !options.frames && script->isFinished()) break;
+        const Clock::time_point frameStart = Clock::now();
         if (window) {
             if (!window->pollEvents(input)) break;
+            windowSettings->frame();
             if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
             if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
-            // A window plays in real time: each frame is as long as the last one took.
+            // A window plays in real time: each frame is as long as the last one took. The
+            // benchmark's frames are all 1/60 s, so that its drive plays the same at any speed.
             const Clock::time_point now = Clock::now();
-            world.frame(std::chrono::duration<float>(now - last).count());
+            world.frame(benchmark ? frameSeconds
+                                  : std::chrono::duration<float>(now - last).count());
             last = now;
+            const double swapStart = benchmark ? engine::PhaseProfiler::threadCpuSeconds() : 0.0;
             window->swap();
-            paceFrame(world.targetFrameRate(), now);
+            if (benchmark) {
+                benchmark->profiler().charge(engine::PhaseProfiler::Phase::Render,
+                                             engine::PhaseProfiler::threadCpuSeconds() - swapStart);
+            }
+            waitForNextFrame(world.targetFrameRate(), now);
         } else {
             world.frame(frameSeconds);
         }
+        if (benchmark) benchmark->addFrame(Clock::now() - frameStart);
         ++frame;
     }
+    world.setProfiler(nullptr);
+    if (benchmark) benchmark->print(std::cout, MainMenu::_current_level, options.isHeadless);
 
+    if (windowSettings) windowSettings->store();
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
-        std::cerr << "velmoro: " << *world.fatalError() << '\n';
-        exitCode = engine::kExitUsage;
+        exitCode = sceneDataFailed(*world.fatalError());
     } else if (script != nullptr && script->exitCode()) {
         exitCode = *script->exitCode();
         if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
@@ -235,13 +332,32 @@ int runApp(const Options& options) {
         return engine::kExitUsage;
     }
 
+    std::filesystem::path contentDir;
+    if (!options.isPrefsCommand) {
+        try {
+            const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
+            contentDir = findContentDir(
+                {options.contentDir,
+                 fromEnvironment != nullptr ? std::optional<std::string>(fromEnvironment) : std::nullopt,
+                 executableDir(), VELMORO_CONTENT_DIR});
+        } catch (const ContentDirError& e) {
+            std::cerr << "velmoro: " << e.what() << '\n';
+            return engine::kExitUsage;
+        }
+    }
+
     std::filesystem::path dataDir;
     Store opened;
+    // A benchmark plays on a progress of its own, unless told where.
+    std::optional<ScratchDataDir> scratch;
     try {
-        dataDir = engine::resolveDataDir(options.dataDir);
+        if (options.isBenchmark && !options.dataDir) scratch.emplace();
+        dataDir = scratch ? scratch->path() : engine::resolveDataDir(options.dataDir);
+        setCrashReportDir(dataDir);
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
         opened.store = std::move(result.store);
         opened.notice = std::move(result.notice);
+        opened.lostSummary = std::move(result.lostSummary);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -260,7 +376,7 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, dataDir, opened);
+    return runGame(options, contentDir, dataDir, opened);
 }
 
 }  // namespace velmoro

@@ -11,7 +11,7 @@ namespace velmoro {
 
 struct Options {
     std::optional<std::filesystem::path> dataDir;
-    std::filesystem::path contentDir;
+    std::optional<std::filesystem::path> contentDir;  // found by findContentDir when not given
     bool isHeadless = false;
     double frameSeconds = 1.0 / 60.0;  // headless frame time
     std::optional<std::int64_t> frames;
@@ -24,6 +24,9 @@ struct Options {
     bool isFullscreen = false;
     int windowWidth = 1280;
     int windowHeight = 720;
+    // Whether the command line chose these; otherwise the window opens as the last run left it.
+    bool isWindowSizeGiven = false;
+    bool isWindowModeGiven = false;
     std::optional<std::string> screenshot;
     // Development shortcuts into a level: the level and car a menu would have chosen, a level
     // author's file played in place of that level's template, and how the car is driven.
@@ -31,9 +34,15 @@ struct Options {
     std::optional<int> car;
     std::optional<std::filesystem::path> levelFile;
     bool isDeviceControls = false;  // on-screen controls and tilt, as on a phone
+    bool isControlsGiven = false;   // otherwise the settings panel's stored choice
     // The simulated ad networks' answers and the apps the simulated phone has.
     std::string ads;
     std::optional<std::string> installedApps;
+    // A hidden debug option: crash this way (see kCrashKinds) once the first scene is up.
+    std::optional<std::string> crashOnPurpose;
+
+    // A fixed drive through a shipped level (the one given with --level, or the first), timed.
+    bool isBenchmark = false;
 
     // `velmoro prefs ...`: the words after the subcommand's own options.
     bool isPrefsCommand = false;

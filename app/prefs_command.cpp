@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/portability.h"
+
 namespace velmoro {
 namespace {
 
@@ -37,7 +39,7 @@ template <class Number>
 std::optional<Number> parseNumber(std::string_view text) {
     Number value{};
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
+    const auto result = engine::fromChars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
     return value;
 }

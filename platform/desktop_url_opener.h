@@ -26,6 +26,10 @@ using ProgramLauncher = std::function<bool(const std::vector<std::string>& argv)
 // later launches and when the launcher goes).
 ProgramLauncher spawningLauncher();
 
+// The launcher a windowed game opens its addresses with: spawningLauncher on the desktop; in
+// the browser, `xdg-open ADDRESS` opens the address in a new tab (window.open).
+ProgramLauncher urlLauncher();
+
 class DesktopUrlOpener final : public UrlOpener {
   public:
     // No launcher: addresses are only recorded.

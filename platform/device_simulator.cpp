@@ -111,6 +111,7 @@ bool DeviceSimulator::showFullScreen(FullScreenAd ad) {
     if (fullScreen_) return false;
     record(fmt::format("screen: full-screen ad shown ({})", ad.title));
     fullScreen_ = ShownAd{std::move(ad)};
+    areKeysArmed_ = false;
     takeScreen();
     return true;
 }
@@ -143,6 +144,7 @@ bool DeviceSimulator::showShareSheet(ShareSheet sheet) {
     if (shareSheet_) return false;
     record(fmt::format("screen: share sheet shown for {}", sheet.targetPackage));
     shareSheet_ = std::move(sheet);
+    areKeysArmed_ = false;
     takeScreen();
     return true;
 }
@@ -255,6 +257,21 @@ void DeviceSimulator::handleTouches(engine::World& world) {
             case engine::TouchPhase::Stationary:
                 break;
         }
+    }
+    // The keyboard and a pad work the topmost overlay too: back closes the ad or the sheet,
+    // and confirm sends the sheet. Not the press that brought the overlay up this frame.
+    const bool wereKeysArmed = areKeysArmed_;
+    areKeysArmed_ = true;
+    if (!wereKeysArmed) return;
+    const bool isBack = input->getKeyDown(engine::Key::Escape) ||
+                        input->getGamepadButtonDown(engine::GamepadButton::B);
+    const bool isConfirm = input->getKeyDown(engine::Key::Enter) ||
+                           input->getGamepadButtonDown(engine::GamepadButton::A);
+    if (fullScreen_) {
+        if (isBack) activate(Control::CloseAd);
+    } else if (shareSheet_) {
+        if (isBack) activate(Control::CancelShare);
+        if (isConfirm) activate(Control::SendShare);
     }
 }
 

@@ -6,8 +6,9 @@
 //
 // The delivery point is PlatformServices::input, in the world's input phase: after the
 // InputSystem (the overlay buttons read this frame's touches) and before any component's
-// update. There, in order: the overlay buttons act on the touches, the shown full-screen ad's
-// countdown advances by the frame's unscaled time, then every event that is due is delivered,
+// update. There, in order: the overlay buttons act on the touches (and on Escape / pad B, which
+// close the ad or the share sheet, and Enter / pad A, which send the sheet), the shown full-screen
+// ad's countdown advances by the frame's unscaled time, then every event that is due is delivered,
 // in the order it was posted. Events posted while delivering wait for the next frame.
 #pragma once
 
@@ -173,6 +174,7 @@ class DeviceSimulator {
     std::vector<std::weak_ptr<const BannerStrip>> banners_;
     int screenTakers_ = 0;
     std::optional<Press> press_;
+    bool areKeysArmed_ = true;  // false until the first input phase after an overlay came up
 };
 
 }  // namespace velmoro::platform

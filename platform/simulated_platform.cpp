@@ -27,7 +27,7 @@ std::unique_ptr<PlatformServices> makeSimulatedPlatform(const SimulatorConfig& c
     s.analytics = std::make_shared<JsonLinesAnalytics>(config.analyticsFile, world.clock(),
                                                        world.log(), device);
     s.urlOpener = std::make_shared<DesktopUrlOpener>(
-        device, world.log(), config.canOpenUrls ? spawningLauncher() : ProgramLauncher{});
+        device, world.log(), config.canOpenUrls ? urlLauncher() : ProgramLauncher{});
     s.android = std::make_shared<SimAndroidBridge>(device, config.installedApps);
     return std::make_unique<PlatformServices>(std::move(s));
 }

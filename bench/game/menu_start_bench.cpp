@@ -1,14 +1,17 @@
 // The menu's start: from the scene load to its first frame done, with 500 level buttons and
 // the thirteen display cars, headless and (given a display) drawn in a window.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/side_by_side.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
@@ -52,7 +55,8 @@ class FiveHundredLevels final : public engine::SceneSource {
         if (!path.starts_with(kLevels)) return std::string(path);
         const std::string_view number = path.substr(kLevels.size());
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (error != std::errc() || end != number.data() + number.size() || n < 1 || n > kAllLevels) {
+        if (error != std::errc() || end != number.data() + number.size() || n < 1 ||
+            n > kAllLevels) {
             return std::string(path);
         }
         return std::string(kLevels) + std::to_string((n - 1) % kShippedLevels + 1);
@@ -75,7 +79,8 @@ struct Menu {
         world.log().setEchoToStderr(false);
         world.setSceneSource(&levels);
         if (isWindowed) {
-            window = std::make_unique<engine::Window>(engine::WindowOptions{{1280, 720}, false, false});
+            window =
+                std::make_unique<engine::Window>(engine::WindowOptions{{1280, 720}, false, false});
             addGameSubsystems(world, windowParts(contentDir, *window));
         } else {
             addGameSubsystems(world, headlessParts(contentDir));
@@ -97,7 +102,10 @@ void BM_MenuStartHeadless(benchmark::State& state) {
     Menu menu(false);
     for (auto _ : state) menu.start();
 }
-BENCHMARK(BM_MenuStartHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuStartHeadless)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::least);
 
 void BM_MenuStartInAWindow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
@@ -108,7 +116,10 @@ void BM_MenuStartInAWindow(benchmark::State& state) {
     Menu menu(true);
     for (auto _ : state) menu.start();
 }
-BENCHMARK(BM_MenuStartInAWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuStartInAWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::least);
 
 }  // namespace
 }  // namespace velmoro

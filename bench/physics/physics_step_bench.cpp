@@ -1,7 +1,9 @@
-// The physics step of a level-sized world (ground, 150 static boxes and ramps, 10 triggers, one
-// four-wheel car driving laps): through the PhysicsSystem, event dispatch included, and the same
-// world stepped by bare Bullet calls, to see what the engine's bookkeeping adds.
+// The physics step of a level-sized world (ground, static boxes and ramps, 10 triggers, one
+// four-wheel car driving laps): through the PhysicsSystem, event dispatch included, beside the
+// same world stepped by bare Bullet calls, to see what the engine's bookkeeping adds and whether
+// it grows with the number of static props (150, a level's worth, then 600 and 2,400).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bench/side_by_side.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
@@ -41,11 +44,16 @@ struct Level {
     std::vector<Piece> solids;
     std::vector<Piece> triggers;
 
-    Level() {
-        // 150 boxes and ramps on a grid, clear of the car's lap.
-        for (int i = 0; solids.size() < 150; ++i) {
-            const Vec3 at{-90.0f + 12.0f * static_cast<float>(i % 16), 0.0f,
-                          -90.0f + 12.0f * static_cast<float>(i / 16)};
+    float groundSize = 0.0f;
+
+    explicit Level(int props) {
+        // Boxes and ramps on a square grid about the lap, clear of it.
+        const int columns = std::max(16, static_cast<int>(std::ceil(std::sqrt(props * 1.6))));
+        const float corner = -90.0f - 6.0f * static_cast<float>(columns - 16);
+        groundSize = 2.0f * -corner + 20.0f;
+        for (int i = 0; std::ssize(solids) < props; ++i) {
+            const Vec3 at{corner + 12.0f * static_cast<float>(i % columns), 0.0f,
+                          corner + 12.0f * static_cast<float>(i / columns)};
             const float fromLap = glm::length(at - lapCentre);
             if (fromLap > 6.0f && fromLap < 24.0f) continue;
             const bool isRamp = i % 5 == 0;
@@ -96,12 +104,11 @@ struct EngineWorld {
         o.setActive(true);
     }
 
-    EngineWorld() {
+    explicit EngineWorld(const Level& level) {
         world.setPrefs(&prefs);
         world.log().setEchoToStderr(false);
         physics = &world.addSubsystem(std::make_unique<PhysicsSystem>());
-        const Level level;
-        box(Piece{{0.0f, -0.5f, 0.0f}, {200.0f, 1.0f, 200.0f}, 0.0f}, false);
+        box(Piece{{0.0f, -0.5f, 0.0f}, {level.groundSize, 1.0f, level.groundSize}, 0.0f}, false);
         for (const Piece& p : level.solids) box(p, false);
         for (const Piece& p : level.triggers) box(p, true);
         SceneObject& root = hidden("Car", {0.0f, 0.6f, 0.0f});
@@ -183,11 +190,10 @@ struct BareWorld {
         objects.push_back(std::move(o));
     }
 
-    BareWorld() {
+    explicit BareWorld(const Level& level) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
-        const Level level;
-        box(Piece{{0.0f, -0.5f, 0.0f}, {200.0f, 1.0f, 200.0f}, 0.0f}, false);
+        box(Piece{{0.0f, -0.5f, 0.0f}, {level.groundSize, 1.0f, level.groundSize}, 0.0f}, false);
         for (const Piece& p : level.solids) box(p, false);
         for (const Piece& p : level.triggers) box(p, true);
 
@@ -245,36 +251,39 @@ struct BareWorld {
 // Two seconds on, so that the car is on its lap before the timing starts.
 constexpr int kWarmUpSteps = 100;
 
-void engineStep(benchmark::State& state) {
-    EngineWorld w;
-    for (int i = 0; i < kWarmUpSteps; ++i) w.step();
-    const int gatesBefore = w.gates->count;
-    for (auto _ : state) w.step();
-    state.counters["speed m/s"] = glm::length(w.car->velocity());
+// The time reported is the engine's step; bare_us is bare Bullet's step beside it and ratio the
+// median of the one over the median of the other (ratio_of_means: the totals). The two worlds take
+// turns step by step, so that a busy machine slows both alike.
+void engineBesideBareBullet(benchmark::State& state) {
+    const Level level(static_cast<int>(state.range(0)));
+    EngineWorld engine(level);
+    BareWorld bare(level);
+    for (int i = 0; i < kWarmUpSteps; ++i) {
+        engine.step();
+        bare.step();
+    }
+    const int gatesBefore = engine.gates->count;
+    std::vector<double> engineSeconds;
+    std::vector<double> bareSeconds;
+    for (auto _ : state) {
+        const double e = bench::secondsOf([&engine] { engine.step(); });
+        state.SetIterationTime(e);
+        engineSeconds.push_back(e);
+        bareSeconds.push_back(bench::secondsOf([&bare] { bare.step(); }));
+    }
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bench::median(bareSeconds) * 1e6;
+    state.counters["ratio"] = bench::median(engineSeconds) / bench::median(bareSeconds);
+    state.counters["ratio_of_means"] = bench::sum(engineSeconds) / bench::sum(bareSeconds);
+    state.counters["speed m/s"] = glm::length(engine.car->velocity());
+    state.counters["bare speed m/s"] = bare.car->getLinearVelocity().length();
     state.counters["gates per lap"] =
-        static_cast<double>(w.gates->count - gatesBefore) /
-        (static_cast<double>(state.iterations()) * kStep / kLapSeconds);
-}
-// The least of the repetitions: on a shared machine the other figures carry its noise.
-double least(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
+        static_cast<double>(engine.gates->count - gatesBefore) / (steps * kStep / kLapSeconds);
 }
 
-BENCHMARK(engineStep)
-    ->Name("physics step, PhysicsSystem with events")
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", least);
-
-void bareStep(benchmark::State& state) {
-    BareWorld w;
-    for (int i = 0; i < kWarmUpSteps; ++i) w.step();
-    for (auto _ : state) w.step();
-    state.counters["speed m/s"] = w.car->getLinearVelocity().length();
-}
-BENCHMARK(bareStep)
-    ->Name("physics step, bare Bullet")
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", least);
+BENCHMARK(engineBesideBareBullet)
+    ->Name("physics step, PhysicsSystem with events beside bare Bullet")
+    ->Apply(bench::atLevelSizes);
 
 }  // namespace
 }  // namespace velmoro::engine

@@ -9,6 +9,7 @@
 // a scene loop like the one below, the widgets draw inside world.frame, after the 3D picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/side_by_side.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_render_backend.h"
@@ -217,12 +219,6 @@ class MinimalLoop {
     GLsizei height_ = 0;
 };
 
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The time reported is the scene's frame; minimal_ms is the minimal loop's frame beside it and
 // ratio the scene's frame over the minimal one. movingCamera:0 holds the view still, so the
 // renderer keeps its shadow map from frame to frame; movingCamera:1 sways the camera every
@@ -243,13 +239,13 @@ void sceneBesideMinimalLoop(benchmark::State& state) {
             eye.setPosition(start + Vec3(std::sin(angle) * 3.0f, 0.0f, 0.0f));
             eye.lookAt({0, 0, 9});
         }
-        const double scene = secondsOf([] {
+        const double scene = bench::secondsOf([] {
             showcase->world.frame(kFrame);
             finishFrame();
         });
         state.SetIterationTime(scene);
         sceneSeconds += scene;
-        minimalSeconds += secondsOf([&minimal] { minimal.frame(); });
+        minimalSeconds += bench::secondsOf([&minimal] { minimal.frame(); });
     }
     eye.setPosition(start);
     eye.lookAt({0, 0, 9});
@@ -263,7 +259,8 @@ BENCHMARK(sceneBesideMinimalLoop)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(5.0);
+    ->MinTime(5.0)
+    ->ComputeStatistics("min", bench::least);
 
 }  // namespace
 }  // namespace velmoro::engine

@@ -2,6 +2,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -59,6 +60,12 @@ AudioClipRef AudioSystem::loadClip(std::string_view path) {
 void AudioSystem::setPaused(bool isPaused) {
     isPaused_ = isPaused;
     if (output_) output_->setPaused(isPaused);
+}
+
+void AudioSystem::setVolume(float volume) {
+    if (!std::isfinite(volume)) return;
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    if (output_) output_->setVolume(volume_);
 }
 
 std::optional<OpenAlOutput::SourceReading> AudioSystem::readBack(const AudioSource& source) const {

@@ -42,6 +42,9 @@ class AudioSystem final : public Subsystem {
     // what will be heard once it ends.
     void setPaused(bool isPaused);
     bool isPaused() const { return isPaused_; }
+    // How loud all sound plays, 0..1 (clamped; not a number leaves it as it was).
+    void setVolume(float volume);
+    float volume() const { return volume_; }
 
     // False when running silent.
     bool hasOutput() const { return output_ != nullptr; }
@@ -71,6 +74,7 @@ class AudioSystem final : public Subsystem {
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;  // the first one hears
     bool isPaused_ = false;
+    float volume_ = 1.0f;
     Lifetime lifetime_;
 };
 

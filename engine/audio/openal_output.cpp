@@ -115,8 +115,16 @@ void OpenAlOutput::setPaused(bool isPaused) {
         (isPaused ? functions_->pauseDevice : functions_->resumeDevice)(device_);
     } else {
         // Without device pausing, silence is the next best: the sources' state is ours anyway.
-        alListenerf(AL_GAIN, isPaused ? 0.0f : 1.0f);
+        alListenerf(AL_GAIN, isPaused ? 0.0f : volume_);
     }
+}
+
+void OpenAlOutput::setVolume(float volume) {
+    volume_ = volume;
+    makeCurrent();
+    const bool isSilencedByGain =
+        isPaused_ && (functions_->pauseDevice == nullptr || functions_->resumeDevice == nullptr);
+    if (!isSilencedByGain) alListenerf(AL_GAIN, volume_);
 }
 
 int OpenAlOutput::createVoice() {

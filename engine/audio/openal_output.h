@@ -51,6 +51,8 @@ class OpenAlOutput {
     bool isConnected() const;
     // Pauses or resumes all output at once.
     void setPaused(bool isPaused);
+    // The loudness of everything, 0..1 (the listener's gain).
+    void setVolume(float volume);
 
     // A new AL source; -1 when OpenAL has none to give.
     int createVoice();
@@ -90,6 +92,7 @@ class OpenAlOutput {
     ALCcontext* context_ = nullptr;
     bool isLoopback_;
     bool isPaused_ = false;
+    float volume_ = 1.0f;
     std::unique_ptr<Functions> functions_;
     std::vector<Voice> voices_;  // by voice id; source 0: a free slot
     std::map<const AudioClip*, std::pair<AudioClipRef, unsigned>> buffers_;

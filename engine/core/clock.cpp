@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/portability.h"
+
 namespace velmoro::engine {
 namespace {
 
@@ -95,7 +97,7 @@ std::optional<Microseconds> parseClockMove(std::string_view text) {
     text.remove_suffix(1);
     double amount = 0.0;
     const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, amount);
+    const auto result = fromChars(text.data(), end, amount);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(amount) ||
         amount < 0.0) {
         return std::nullopt;

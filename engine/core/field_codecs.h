@@ -32,6 +32,8 @@ namespace velmoro::engine {
 
 // Shared readers, so that messages read the same everywhere.
 double readNumber(const DataValue& v, LoadContext& ctx);
+// A number that a float holds as a finite value; anything else fails.
+float readFloat(const DataValue& v, LoadContext& ctx);
 std::string readPath(const DataValue& v, LoadContext& ctx, const char* key);
 std::vector<float> readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
                               std::size_t maxCount);
@@ -60,7 +62,7 @@ struct FieldCodec<int> : PlainCodec<int> {
 template <>
 struct FieldCodec<float> : PlainCodec<float> {
     static void load(float& out, const DataValue& v, LoadContext& ctx) {
-        out = static_cast<float>(readNumber(v, ctx));
+        out = readFloat(v, ctx);
     }
     static DataValue dump(const float& f) { return f; }
 };

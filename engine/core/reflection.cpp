@@ -129,10 +129,18 @@ std::vector<float> readFloats(const DataValue& v, LoadContext& ctx, std::size_t 
             v.isList() ? fmt::format("{} items", v.asList().size()) : std::string(v.kindName())));
     }
     std::vector<float> out;
-    for (const DataValue& item : v.asList()) {
-        out.push_back(static_cast<float>(readNumber(item, ctx)));
-    }
+    for (const DataValue& item : v.asList()) out.push_back(readFloat(item, ctx));
     return out;
+}
+
+float readFloat(const DataValue& v, LoadContext& ctx) {
+    const double n = readNumber(v, ctx);
+    // Positions, sizes and masses are finite: an overflow would turn into infinity, and a
+    // physics world with one infinite body stops making sense.
+    if (!std::isfinite(n) || std::fabs(n) > std::numeric_limits<float>::max()) {
+        ctx.fail(fmt::format("{} is not a finite number a float can hold", n));
+    }
+    return static_cast<float>(n);
 }
 
 DataValue dumpObjectPath(const SceneObject* object) {

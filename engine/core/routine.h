@@ -9,11 +9,12 @@
 //     }
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/core/portability.h"
 
 namespace velmoro::engine {
 

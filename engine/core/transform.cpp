@@ -15,10 +15,24 @@ std::weak_ptr<char> Transform::lifetimeWatch() const {
     return owner_.lifetimeWatch();
 }
 
+void Transform::addListener(TransformListener& listener) {
+    // Worked out now, so that the next change is heard.
+    if (isWorldPoseStale_) refreshWorldPose();
+    listeners_.push_back(&listener);
+}
+
+void Transform::removeListener(TransformListener& listener) {
+    std::erase(listeners_, &listener);
+}
+
 void Transform::changed() {
     if (isWorldPoseStale_ && isWorldMatrixStale_) return;
+    const bool wasPoseFresh = !isWorldPoseStale_;
     isWorldPoseStale_ = true;
     isWorldMatrixStale_ = true;
+    if (wasPoseFresh) {
+        for (TransformListener* listener : listeners_) listener->worldPoseChanged(*this);
+    }
     for (Transform* child : children_) child->changed();
 }
 

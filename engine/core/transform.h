@@ -13,8 +13,21 @@
 namespace velmoro::engine {
 
 class SceneObject;
+class Transform;
 
 enum class Space { World, Self };
+
+// Hears that a transform's world pose went stale: its own local pose, an ancestor's or its
+// parent changed. It hears the first such change after the world pose was last worked out, so a
+// listener that wants to hear of the next change reads the pose (position(), rotation(),
+// lossyScale()) after hearing. Called in the middle of the change: take note and look later.
+class TransformListener {
+  public:
+    virtual void worldPoseChanged(Transform& transform) = 0;
+
+  protected:
+    ~TransformListener() = default;
+};
 
 class Transform {
   public:
@@ -24,6 +37,11 @@ class Transform {
 
     SceneObject& object() const { return owner_; }
     std::weak_ptr<char> lifetimeWatch() const;
+
+    // A listener hears of the changes from now on (the pose as it is counts as seen); it must be
+    // removed before it or the transform goes.
+    void addListener(TransformListener& listener);
+    void removeListener(TransformListener& listener);
 
     // Relative to the parent (or the world for a root).
     const Vec3& localPosition() const { return localPosition_; }
@@ -114,6 +132,7 @@ class Transform {
     mutable bool isWorldPoseStale_ = true;
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable bool isWorldMatrixStale_ = true;
+    std::vector<TransformListener*> listeners_;
 };
 
 }  // namespace velmoro::engine

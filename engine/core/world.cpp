@@ -218,7 +218,7 @@ SceneObject* World::instantiate(const TemplateRef& ref, SceneObject* parent) {
     try {
         return &instantiate(sceneSource_->templateRoot(*this, ref.path()), parent);
     } catch (const SceneDataError& e) {
-        log_.error(e.what());
+        failRun(e);
         return nullptr;
     }
 }
@@ -230,7 +230,7 @@ SceneObject* World::instantiate(const TemplateRef& ref, const Vec3& position, co
         return &instantiate(sceneSource_->templateRoot(*this, ref.path()), position, rotation,
                             parent);
     } catch (const SceneDataError& e) {
-        log_.error(e.what());
+        failRun(e);
         return nullptr;
     }
 }
@@ -486,10 +486,15 @@ void World::doSceneLoad(int buildIndex) {
     try {
         loadSceneNow(buildIndex);
     } catch (const SceneDataError& e) {
-        fatalError_ = e.what();
-        log_.error(e.what());
-        quit();
+        failRun(e);
     }
+}
+
+void World::failRun(const SceneDataError& e) {
+    // The first error is the one to tell; what follows from it is only logged.
+    if (!fatalError_) fatalError_ = e.what();
+    log_.error(e.what());
+    quit();
 }
 
 // --- The frame ----------------------------------------------------------------------------
@@ -549,11 +554,13 @@ void World::physicsSteps() {
             break;
         }
         time_.fixedAccumulator_ -= Time::kFixedDeltaTime;
-        runPendingStarts();
-        time_.fixedTime_ += Time::kFixedDeltaTime;
-        time_.isInPhysicsStep_ = true;
-        runPhase(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
-        for (auto& s : subsystems_) s->physicsStep(*this, Time::kFixedDeltaTime);
+        charged(PhaseProfiler::Phase::Game, [this] {
+            runPendingStarts();
+            time_.fixedTime_ += Time::kFixedDeltaTime;
+            time_.isInPhysicsStep_ = true;
+            runPhase(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
+        });
+        forEachSubsystem([this](Subsystem& s) { s.physicsStep(*this, Time::kFixedDeltaTime); });
         time_.isInPhysicsStep_ = false;
     }
 }
@@ -567,16 +574,55 @@ void World::frame(float unscaledDt) {
     time_.time_ += time_.deltaTime_;
     clock_.advanceSeconds(dt);
 
+    const double start = profiler_ != nullptr ? PhaseProfiler::threadCpuSeconds() : 0.0;
+    const double chargedBefore = profiler_ != nullptr ? chargedSeconds() : 0.0;
     physicsSteps();
-    for (auto& s : subsystems_) s->input(*this);
+    forEachSubsystem([this](Subsystem& s) { s.input(*this); });
 
-    runPendingStarts();
-    runPhase(updaters_, [](Component& c) { c.update(); });
-    scheduler_.run();
-    runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
-    for (auto& s : subsystems_) s->render(*this);
+    charged(PhaseProfiler::Phase::Game, [this] {
+        runPendingStarts();
+        runPhase(updaters_, [](Component& c) { c.update(); });
+        scheduler_.run();
+        runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
+    });
+    forEachSubsystem([this](Subsystem& s) { s.render(*this); });
     endOfFrame();
-    for (auto& s : subsystems_) s->endOfFrame(*this);
+    forEachSubsystem([this](Subsystem& s) { s.endOfFrame(*this); });
+    if (profiler_ != nullptr) {
+        // What no phase was charged with: destroys, scene loads, unassigned subsystems' calls.
+        const double spent = PhaseProfiler::threadCpuSeconds() - start;
+        profiler_->charge(PhaseProfiler::Phase::Other,
+                          std::max(0.0, spent - (chargedSeconds() - chargedBefore)));
+    }
+}
+
+template <class F>
+void World::charged(PhaseProfiler::Phase phase, F&& work) {
+    if (profiler_ == nullptr) {
+        work();
+        return;
+    }
+    const double start = PhaseProfiler::threadCpuSeconds();
+    work();
+    profiler_->charge(phase, PhaseProfiler::threadCpuSeconds() - start);
+}
+
+template <class F>
+void World::forEachSubsystem(F&& call) {
+    for (auto& s : subsystems_) {
+        if (profiler_ == nullptr || profiler_->phaseOf(*s) == PhaseProfiler::Phase::Other) {
+            call(*s);
+        } else {
+            charged(profiler_->phaseOf(*s), [&] { call(*s); });
+        }
+    }
+}
+
+double World::chargedSeconds() const {
+    double total = 0.0;
+    for (int p = 0; p < PhaseProfiler::kPhaseCount - 1; ++p)
+        total += profiler_->seconds(static_cast<PhaseProfiler::Phase>(p));
+    return total;
 }
 
 // --- Application --------------------------------------------------------------------------

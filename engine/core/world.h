@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/field_codecs.h"
 #include "engine/core/log.h"
+#include "engine/core/phase_profiler.h"
 #include "engine/core/random.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
@@ -28,6 +29,7 @@
 namespace velmoro::engine {
 
 class PreferenceStore;
+class SceneDataError;
 
 class World {
   public:
@@ -48,6 +50,8 @@ class World {
     PreferenceStore& prefs() const { return *prefs_; }
     void setPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
     void setSceneSource(SceneSource* source) { sceneSource_ = source; }
+    // Charges each frame's CPU time to its phases from now on (null: no more).
+    void setProfiler(PhaseProfiler* profiler) { profiler_ = profiler; }
     SceneSource* sceneSource() const { return sceneSource_; }
 
     // Adds a subsystem, reachable by its type through subsystem<T>(); called in the order added.
@@ -134,7 +138,8 @@ class World {
     int activeSceneIndex() const { return activeSceneIndex_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
     bool isSceneLoadPending() const { return pendingScene_.has_value(); }
-    // Set when a scene load failed during the run; the run should end with a usage error.
+    // Set when a scene load or a template copy failed during the run (bad scene data is never
+    // played around); the run should end with a usage error.
     const std::optional<std::string>& fatalError() const { return fatalError_; }
 
     // --- The frame --------------------------------------------------------------------------
@@ -171,6 +176,14 @@ class World {
     void componentBecameActive(Component& c);
     void componentBecameInactive(Component& c);
     void runPendingStarts();
+    // Runs work, charging its CPU time to phase when there is a profiler.
+    template <class F>
+    void charged(PhaseProfiler::Phase phase, F&& work);
+    // Calls call on every subsystem, each charged to its own phase.
+    template <class F>
+    void forEachSubsystem(F&& call);
+    // What the profiler holds for every phase but Other.
+    double chargedSeconds() const;
     void physicsSteps();
     void endOfFrame();
     void destroyNow(SceneObject& object, bool callBack);
@@ -178,6 +191,8 @@ class World {
     void unlinkObject(SceneObject& object);
     void compactLive();
     void doSceneLoad(int buildIndex);
+    // Ends the run for scene data that cannot be loaded.
+    void failRun(const SceneDataError& e);
     SceneObject& stagedCopy(const SceneObject& original);
     SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
                               std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
@@ -248,6 +263,7 @@ class World {
     int targetFrameRate_ = 60;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    PhaseProfiler* profiler_ = nullptr;
     std::unordered_map<std::type_index, Subsystem*> subsystemsByType_;
 };
 

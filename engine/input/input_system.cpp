@@ -32,11 +32,35 @@ constexpr std::array<std::string_view, kKeys> kKeyNames{
 };
 static_assert(kKeyNames.back() == "F12", "a name for every key");
 
+constexpr std::array<std::string_view, 6> kAxisNames{"LeftX",  "LeftY",       "RightX",
+                                                     "RightY", "LeftTrigger", "RightTrigger"};
+constexpr std::array<std::string_view, 15> kPadButtonNames{
+    "A",
+    "B",
+    "X",
+    "Y",
+    "Back",
+    "Guide",
+    "Start",
+    "LeftStick",
+    "RightStick",
+    "LeftShoulder",
+    "RightShoulder",
+    "DPadUp",
+    "DPadDown",
+    "DPadLeft",
+    "DPadRight",
+};
+static_assert(kPadButtonNames.back() == "DPadRight", "a name for every pad button");
+
 constexpr std::size_t indexOf(Key key) {
     return static_cast<std::size_t>(key);
 }
 constexpr std::size_t indexOf(GamepadAxis axis) {
     return static_cast<std::size_t>(axis);
+}
+constexpr std::size_t indexOf(GamepadButton button) {
+    return static_cast<std::size_t>(button);
 }
 
 bool isValidKey(Key key) {
@@ -60,7 +84,7 @@ float stronger(float a, float b) {
 
 // Which key, button or finger an event changes; such a thing changes at most once a frame.
 struct Source {
-    enum class Kind { Key, Button, Finger } kind;
+    enum class Kind { Key, Button, Finger, PadButton } kind;
     int id;
     auto operator<=>(const Source&) const = default;
 };
@@ -76,6 +100,24 @@ std::optional<Key> keyFromName(std::string_view name) {
 
 std::string_view keyName(Key key) {
     return kKeyNames[indexOf(key) < kKeys ? indexOf(key) : 0];
+}
+
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kAxisNames.size(); ++i) {
+        if (kAxisNames[i] == name) return static_cast<GamepadAxis>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kPadButtonNames.size(); ++i) {
+        if (kPadButtonNames[i] == name) return static_cast<GamepadButton>(i);
+    }
+    return std::nullopt;
+}
+
+std::string_view gamepadButtonName(GamepadButton button) {
+    return indexOf(button) < kPadButtonNames.size() ? kPadButtonNames[indexOf(button)] : "";
 }
 
 struct InputSystem::PendingEvent {
@@ -115,6 +157,10 @@ struct InputSystem::PendingEvent {
     struct PadTilt {
         std::optional<float> accelerationX;
     };
+    struct PadButtonChange {
+        GamepadButton button;
+        bool isDown;
+    };
     struct AxisHold {
         std::string name;
         std::optional<float> value;
@@ -122,8 +168,12 @@ struct InputSystem::PendingEvent {
     struct TiltHold {
         std::optional<float> accelerationX;
     };
+    struct DeviceTilt {
+        std::optional<float> accelerationX;
+    };
     std::variant<KeyChange, PointerMove, ButtonChange, Scroll, FingerDown, FingerMove, FingerUp,
-                 PadConnection, PadAxis, PadTilt, AxisHold, TiltHold>
+                 PadConnection, PadAxis, PadTilt, PadButtonChange, AxisHold, TiltHold,
+                 DeviceTilt>
         what;
 
     std::optional<Source> source() const {
@@ -132,6 +182,9 @@ struct InputSystem::PendingEvent {
         }
         if (const auto* b = std::get_if<ButtonChange>(&what)) {
             return Source{Source::Kind::Button, b->button};
+        }
+        if (const auto* p = std::get_if<PadButtonChange>(&what)) {
+            return Source{Source::Kind::PadButton, static_cast<int>(p->button)};
         }
         if (const auto* d = std::get_if<FingerDown>(&what)) {
             return Source{Source::Kind::Finger, d->fingerId};
@@ -195,9 +248,20 @@ void InputSystem::setGamepadAxis(GamepadAxis axis, float value) {
     }
 }
 
+void InputSystem::pushGamepadButton(GamepadButton button, bool isDown) {
+    if (indexOf(button) < kGamepadButtonCount) {
+        pending_.push_back({PendingEvent::PadButtonChange{button, isDown}});
+    }
+}
+
 void InputSystem::setGamepadTilt(std::optional<float> accelerationX) {
     if (accelerationX && !std::isfinite(*accelerationX)) accelerationX.reset();
     pending_.push_back({PendingEvent::PadTilt{accelerationX}});
+}
+
+void InputSystem::setDeviceTilt(std::optional<float> accelerationX) {
+    if (accelerationX && !std::isfinite(*accelerationX)) accelerationX.reset();
+    pending_.push_back({PendingEvent::DeviceTilt{accelerationX}});
 }
 
 void InputSystem::holdAxis(std::string_view name, std::optional<float> value) {
@@ -232,6 +296,8 @@ void InputSystem::input(World& world) {
 void InputSystem::beginFrame() {
     keysDown_.reset();
     keysUp_.reset();
+    padButtonsDown_.reset();
+    padButtonsUp_.reset();
     std::fill(std::begin(buttonsDown_), std::end(buttonsDown_), false);
     std::fill(std::begin(buttonsUp_), std::end(buttonsUp_), false);
     mouseDelta_ = Vec2(0.0f);
@@ -266,9 +332,14 @@ bool InputSystem::apply(const PendingEvent& event) {
             } else if constexpr (std::is_same_v<T, E::Scroll>) {
                 scrollNotches_ += e.notches;
             } else if constexpr (std::is_same_v<T, E::PadConnection>) {
+                // A pad that comes or goes starts from rest; a repeated notice changes nothing.
+                if (isGamepadConnected_ == e.isConnected) return true;
                 isGamepadConnected_ = e.isConnected;
                 std::fill(std::begin(gamepadAxes_), std::end(gamepadAxes_), 0.0f);
                 gamepadTilt_.reset();
+                padButtonsHeld_.reset();
+            } else if constexpr (std::is_same_v<T, E::PadButtonChange>) {
+                return applyPadButton(e.button, e.isDown);
             } else if constexpr (std::is_same_v<T, E::PadAxis>) {
                 if (isGamepadConnected_) gamepadAxes_[indexOf(e.axis)] = e.value;
             } else if constexpr (std::is_same_v<T, E::PadTilt>) {
@@ -281,6 +352,8 @@ bool InputSystem::apply(const PendingEvent& event) {
                 }
             } else if constexpr (std::is_same_v<T, E::TiltHold>) {
                 heldTilt_ = e.accelerationX;
+            } else if constexpr (std::is_same_v<T, E::DeviceTilt>) {
+                deviceTilt_ = e.accelerationX;
             }
             return true;
         },
@@ -316,10 +389,20 @@ bool InputSystem::applyButton(int button, bool isDown) {
     return true;
 }
 
+bool InputSystem::applyPadButton(GamepadButton button, bool isDown) {
+    const std::size_t i = indexOf(button);
+    if (!isGamepadConnected_ || padButtonsHeld_[i] == isDown) return true;
+    if (padButtonsDown_[i] || padButtonsUp_[i]) return false;
+    padButtonsHeld_[i] = isDown;
+    (isDown ? padButtonsDown_ : padButtonsUp_)[i] = true;
+    return true;
+}
+
 void InputSystem::applyPointerMove(Vec2 position) {
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) return;
     mouseDelta_ += position - mousePosition_;
     mousePosition_ = position;
+    hasPointerPosition_ = true;
     if (isMouseFingerDown_) applyFingerMove(kMouseFinger, position);
 }
 
@@ -428,14 +511,31 @@ Vec2 InputSystem::mousePosition() const {
     return mousePosition_;
 }
 
+bool InputSystem::getGamepadButton(GamepadButton button) const {
+    return indexOf(button) < kGamepadButtonCount && padButtonsHeld_[indexOf(button)];
+}
+bool InputSystem::getGamepadButtonDown(GamepadButton button) const {
+    return indexOf(button) < kGamepadButtonCount && padButtonsDown_[indexOf(button)];
+}
+
+float InputSystem::gamepadAxis(GamepadAxis axis) const {
+    return indexOf(axis) < kGamepadAxisCount ? gamepadAxes_[indexOf(axis)] : 0.0f;
+}
+
 float InputSystem::keyboardOrPad(std::string_view name) const {
     const auto pad = [this](GamepadAxis axis) { return gamepadAxes_[indexOf(axis)]; };
     if (name == "Horizontal") {
         return stronger(horizontalKeys_, deadZoned(pad(GamepadAxis::LeftX), kStickDeadZone));
     }
     const float stick = deadZoned(pad(GamepadAxis::LeftY), kStickDeadZone);
-    const float pedals = pad(GamepadAxis::RightTrigger) - pad(GamepadAxis::LeftTrigger);
+    const float pedals = pad(GamepadAxis::RightTrigger) - pad(GamepadAxis::LeftTrigger) +
+                         deadZoned(pad(GamepadAxis::RightY), kStickDeadZone);
     return stronger(verticalKeys_, clamp(stick + pedals, -1.0f, 1.0f));
+}
+
+bool isAxisName(std::string_view name) {
+    return name == "Horizontal" || name == "Vertical" || name == "Mouse X" || name == "Mouse Y" ||
+           name == "Mouse ScrollWheel";
 }
 
 float InputSystem::getAxis(std::string_view name) const {
@@ -463,6 +563,7 @@ const std::vector<Touch>& InputSystem::touches() const {
 
 Vec3 InputSystem::acceleration() const {
     if (heldTilt_) return {*heldTilt_, 0.0f, 0.0f};
+    if (deviceTilt_) return {*deviceTilt_, 0.0f, 0.0f};
     if (gamepadTilt_) return {*gamepadTilt_, 0.0f, 0.0f};
     const float keys = (getKey(Key::E) ? 0.5f : 0.0f) - (getKey(Key::Q) ? 0.5f : 0.0f);
     return {keys, 0.0f, 0.0f};

@@ -44,6 +44,25 @@ struct Touch {
 };
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+// Names as scripts write them: "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger",
+// "RightTrigger".
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name);
+
+// A pad's buttons by where they sit on the standard layout (an Xbox-style pad: A at the bottom
+// of the four, B at the right), whatever the pad prints on them.
+// clang-format off
+enum class GamepadButton {
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DPadUp, DPadDown, DPadLeft, DPadRight,
+};
+// clang-format on
+// Names as scripts write them: the enumerators' names ("A", "Start", "DPadUp", ...).
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name);
+std::string_view gamepadButtonName(GamepadButton button);
+
+// Whether getAxis knows an axis by that name ("Horizontal", "Vertical", "Mouse X", "Mouse Y",
+// "Mouse ScrollWheel").
+bool isAxisName(std::string_view name);
 
 class InputSystem final : public Subsystem {
   public:
@@ -76,7 +95,9 @@ class InputSystem final : public Subsystem {
     void pushFingerUp(int fingerId, bool isCanceled = false);
     void setGamepadConnected(bool isConnected);
     void setGamepadAxis(GamepadAxis axis, float value);       // sticks -1..1 (y up), triggers 0..1
+    void pushGamepadButton(GamepadButton button, bool isDown);
     void setGamepadTilt(std::optional<float> accelerationX);  // g; nothing when no sensor
+    void setDeviceTilt(std::optional<float> accelerationX);   // the device's own sensor, g
     // Holds a named axis at a value until changed (scripts): it reads that value whatever the
     // devices do, until a hold of nothing (std::nullopt) lets it go.
     void holdAxis(std::string_view name, std::optional<float> value);
@@ -92,14 +113,23 @@ class InputSystem final : public Subsystem {
     bool getMouseButtonDown(int button) const;
     bool getMouseButtonUp(int button) const;
     Vec2 mousePosition() const;
-    // "Horizontal", "Vertical" (smoothed toward the keys' value and back), "Mouse X",
+    // False until the pointer has reported where it is.
+    bool hasPointerPosition() const { return hasPointerPosition_; }
+    bool isGamepadConnected() const { return isGamepadConnected_; }
+    bool getGamepadButton(GamepadButton button) const;      // held
+    bool getGamepadButtonDown(GamepadButton button) const;  // went down this frame
+    // The pad's own reading of an axis (dead zone not applied), 0 without a pad.
+    float gamepadAxis(GamepadAxis axis) const;
+    // "Horizontal", "Vertical" (smoothed toward the keys' value and back; a pad's left stick,
+    // and its pedals: the right trigger and the right stick up forward, the left trigger and
+    // the right stick down backward), "Mouse X",
     // "Mouse Y" (pointer movement this frame), "Mouse ScrollWheel"; 0 for an unknown name.
     float getAxis(std::string_view name) const;
     int touchCount() const;
     const Touch& getTouch(int index) const;
     const std::vector<Touch>& touches() const;
-    // Device acceleration in g; x from a held tilt (scripts), else the gamepad's sensor, else
-    // Q/E (-0.5/+0.5), else 0. Only x is measured: y and z read 0.
+    // Device acceleration in g; x from a held tilt (scripts), else the device's own sensor, else
+    // the gamepad's sensor, else Q/E (-0.5/+0.5), else 0. Only x is measured: y and z read 0.
     Vec3 acceleration() const;
 
     // The input phase: applies what was pushed since the last frame, in order. A key, button
@@ -114,11 +144,14 @@ class InputSystem final : public Subsystem {
     static constexpr int kButtonCount = 3;
     static constexpr std::size_t kGamepadAxisCount =
         static_cast<std::size_t>(GamepadAxis::RightTrigger) + 1;
+    static constexpr std::size_t kGamepadButtonCount =
+        static_cast<std::size_t>(GamepadButton::DPadRight) + 1;
 
     void beginFrame();
     bool apply(const PendingEvent& event);
     bool applyKey(Key key, bool isDown);
     bool applyButton(int button, bool isDown);
+    bool applyPadButton(GamepadButton button, bool isDown);
     void applyPointerMove(Vec2 position);
     bool applyFingerDown(int fingerId, Vec2 position);
     void applyFingerMove(int fingerId, Vec2 position);
@@ -138,6 +171,7 @@ class InputSystem final : public Subsystem {
     bool buttonsUp_[kButtonCount] = {};
 
     Vec2 mousePosition_{0.0f};
+    bool hasPointerPosition_ = false;
     Vec2 mouseDelta_{0.0f};  // pixels this frame
     float scrollNotches_ = 0.0f;
     bool isMouseFingerDown_ = false;
@@ -148,9 +182,13 @@ class InputSystem final : public Subsystem {
     float verticalKeys_ = 0.0f;
     bool isGamepadConnected_ = false;
     float gamepadAxes_[kGamepadAxisCount] = {};
+    std::bitset<kGamepadButtonCount> padButtonsHeld_;
+    std::bitset<kGamepadButtonCount> padButtonsDown_;
+    std::bitset<kGamepadButtonCount> padButtonsUp_;
     std::optional<float> gamepadTilt_;
     std::map<std::string, float, std::less<>> heldAxes_;
     std::optional<float> heldTilt_;
+    std::optional<float> deviceTilt_;
 };
 
 }  // namespace velmoro::engine

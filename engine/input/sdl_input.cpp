@@ -55,6 +55,43 @@ std::optional<GamepadAxis> axisOf(Uint8 sdlAxis) {
     }
 }
 
+std::optional<GamepadButton> buttonOf(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return GamepadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DPadRight;
+        default:
+            return std::nullopt;
+    }
+}
+
 // SDL's sticks read down as positive; ours read up as positive.
 float axisValue(GamepadAxis axis, Sint16 raw) {
     const float value = std::clamp(static_cast<float>(raw) / kAxisFull, -1.0f, 1.0f);
@@ -179,6 +216,14 @@ void SdlInput::handleEvent(const SDL_Event& event, InputSystem& input, Vec2 wind
             if (controllers_.empty() || event.caxis.which != controllers_.front().id) return;
             if (const std::optional<GamepadAxis> axis = axisOf(event.caxis.axis)) {
                 input.setGamepadAxis(*axis, axisValue(*axis, event.caxis.value));
+            }
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (controllers_.empty() || event.cbutton.which != controllers_.front().id) return;
+            if (const std::optional<GamepadButton> button = buttonOf(event.cbutton.button)) {
+                input.pushGamepadButton(*button, event.type == SDL_CONTROLLERBUTTONDOWN);
             }
             return;
         }

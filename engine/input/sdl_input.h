@@ -5,7 +5,9 @@
 // the window's size in screen units (SDL_GetWindowSize) and its drawable size in pixels
 // (SDL_GL_GetDrawableSize); it also keeps InputSystem::setScreenSize at the drawable size.
 // SDL must be initialised with SDL_INIT_GAMECONTROLLER for pads: SDL then reports the pads
-// already plugged in as SDL_CONTROLLERDEVICEADDED events, and this opens them.
+// already plugged in as SDL_CONTROLLERDEVICEADDED events, and this opens them. Buttons and axes
+// come through SDL's game-controller mappings: its built-in list, plus a player's own mapping
+// lines in the SDL_GAMECONTROLLERCONFIG environment variable, which SDL reads when it starts.
 //
 // Positions become drawable pixels with the origin at the bottom left. Mouse events that SDL
 // makes from touches (which == SDL_TOUCH_MOUSEID) and fingers that SDL makes from the mouse

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 
 namespace velmoro::engine {
@@ -40,60 +39,18 @@ inline constexpr int kAnimatedMask = kBodyGroup | kTriggerGroup | kQueryGroup;
 // of its compound points to its Collider).
 enum class ObjectKind : int { Body = 1, Collider = 2 };
 
-// An object's local pose and parent as the physics last saw them, to notice that code moved
-// the object.
-struct SeenPose {
-    const Transform* transform;
-    const Transform* parent;
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-
-    static SeenPose of(const Transform& transform);
-    bool hasChanged() const;
-};
-
-// The poses from an object up to its root: it moves when any of them does.
-class PoseWatch {
-  public:
-    void take(const Transform& transform);
-    bool hasChanged() const;
-
-  private:
-    std::vector<SeenPose> chain_;
-};
-
 struct BodyRecord;
-struct ColliderRecord;
 
-// The same for many objects at once. Objects that share ancestors (the walls under one level)
-// share their poses: each transform is checked once per step, parents before children.
-class PoseWatchList {
-  public:
-    bool isStale = true;  // must be built again from the records
+// A collider with a Bullet object of its own hears when code moves its object (or an ancestor),
+// and waits in the list of moved colliders until the next step puts its object there. Static
+// geometry that nothing moves costs nothing per step.
+struct ColliderRecord final : TransformListener {
+    void worldPoseChanged(Transform& /*transform*/) override {
+        if (isMoveQueued || moved == nullptr) return;
+        isMoveQueued = true;
+        moved->push_back(this);
+    }
 
-    void clear();
-    void add(ColliderRecord& owner, const Transform& transform);
-    // Calls moved(owner) for every owner whose object (or an ancestor) moved, and watches it
-    // from its new pose on.
-    template <class F>
-    void forEachMoved(F&& moved);
-
-  private:
-    struct Node {
-        SeenPose pose;
-        std::size_t parent;  // kNoParent for a root
-    };
-    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
-    std::size_t nodeOf(const Transform& transform);
-
-    std::vector<Node> nodes_;  // every parent before its children
-    std::unordered_map<const Transform*, std::size_t> nodeIndex_;
-    std::vector<std::pair<ColliderRecord*, std::size_t>> owners_;
-    std::vector<std::uint8_t> hasMoved_;
-};
-
-struct ColliderRecord {
     Collider* collider = nullptr;
     std::uint64_t sequence = 0;
     ColliderShape shape;
@@ -102,9 +59,15 @@ struct ColliderRecord {
     // part of a body's compound, so that it never pushes).
     std::unique_ptr<btCollisionObject> object;
     bool isTrigger = false;
+    std::vector<ColliderRecord*>* moved = nullptr;  // while it has its own object
+    bool isMoveQueued = false;
 };
 
-struct BodyRecord {
+// A body hears when its object's pose changes, by code or by its own write-back (which takes
+// back the news at once).
+struct BodyRecord final : TransformListener {
+    void worldPoseChanged(Transform& /*transform*/) override { hasMoved = true; }
+
     SceneObject* object = nullptr;
     Rigidbody* rigidbody = nullptr;  // null: the kinematic body of an animated object
     std::uint64_t sequence = 0;
@@ -119,7 +82,8 @@ struct BodyRecord {
     bool isKinematicApplied = false;  // what Bullet was last told
     float vehicleMass = 0.0f;         // the mass the wheels' springs were set up for
     bool hasConcaveChild = false;
-    PoseWatch watch;
+    bool hasMoved = false;  // by code, since the physics last put it or read it
+    bool isListening = false;
     std::optional<Vec3> pendingPosition;
     std::optional<Quat> pendingRotation;
     btVector3 velocityBeforeStep{0, 0, 0};
@@ -160,29 +124,6 @@ class ClosestHit final : public btCollisionWorld::ClosestRayResultCallback {
 
 // The world's physics for a component; null, with a log line, when the world has none.
 PhysicsSystem* physicsOf(const Component& component);
-
-template <class F>
-void PoseWatchList::forEachMoved(F&& moved) {
-    // Per node: 1, it or an ancestor moved; 2, it moved itself.
-    hasMoved_.resize(nodes_.size());
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        const std::size_t parent = nodes_[i].parent;
-        const bool isOwnMove = nodes_[i].pose.hasChanged();
-        const bool isMoved = isOwnMove || (parent != kNoParent && (hasMoved_[parent] & 1) != 0);
-        hasMoved_[i] = static_cast<std::uint8_t>((isMoved ? 1 : 0) | (isOwnMove ? 2 : 0));
-    }
-    for (const auto& [owner, node] : owners_) {
-        if ((hasMoved_[node] & 1) != 0) moved(*owner);
-    }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        if ((hasMoved_[i] & 2) == 0) continue;
-        Node& n = nodes_[i];
-        const Transform& t = *n.pose.transform;
-        // Moved to another parent: the tree is built again.
-        if (t.parent() != n.pose.parent) isStale = true;
-        n.pose = SeenPose::of(t);
-    }
-}
 
 // The collider a Bullet object stands for at a compound child index and world point.
 Collider* colliderOf(const btCollisionObject& object, int childIndex, const btVector3& worldPoint);

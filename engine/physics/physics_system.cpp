@@ -3,7 +3,6 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
 #include "engine/physics/animator.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_records.h"
@@ -100,63 +100,6 @@ void deliverTo(SceneObject* target, F&& deliver) {
 // --- Records ------------------------------------------------------------------------------
 
 namespace detail {
-
-SeenPose SeenPose::of(const Transform& t) {
-    return SeenPose{&t, t.parent(), t.localPosition(), t.localRotation(), t.localScale()};
-}
-
-bool SeenPose::hasChanged() const {
-    // Bit for bit and without branches: this runs for every static collider in every step.
-    const Transform& t = *transform;
-    std::uint32_t differs = 0;
-    const auto compare = [&differs](float now, float then) {
-        differs |= std::bit_cast<std::uint32_t>(now) ^ std::bit_cast<std::uint32_t>(then);
-    };
-    const Vec3& p = t.localPosition();
-    const Quat& r = t.localRotation();
-    const Vec3& s = t.localScale();
-    compare(p.x, position.x);
-    compare(p.y, position.y);
-    compare(p.z, position.z);
-    compare(r.x, rotation.x);
-    compare(r.y, rotation.y);
-    compare(r.z, rotation.z);
-    compare(r.w, rotation.w);
-    compare(s.x, scale.x);
-    compare(s.y, scale.y);
-    compare(s.z, scale.z);
-    return (differs != 0) | (t.parent() != parent);
-}
-
-void PoseWatch::take(const Transform& transform) {
-    chain_.clear();
-    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
-        chain_.push_back(SeenPose::of(*t));
-    }
-}
-
-bool PoseWatch::hasChanged() const {
-    return chain_.empty() || std::any_of(chain_.begin(), chain_.end(),
-                                         [](const SeenPose& p) { return p.hasChanged(); });
-}
-
-void PoseWatchList::clear() {
-    nodes_.clear();
-    nodeIndex_.clear();
-    owners_.clear();
-}
-
-std::size_t PoseWatchList::nodeOf(const Transform& transform) {
-    if (const auto found = nodeIndex_.find(&transform); found != nodeIndex_.end()) return found->second;
-    const std::size_t parent = transform.parent() != nullptr ? nodeOf(*transform.parent()) : kNoParent;
-    nodes_.push_back(Node{SeenPose::of(transform), parent});
-    nodeIndex_.emplace(&transform, nodes_.size() - 1);
-    return nodes_.size() - 1;
-}
-
-void PoseWatchList::add(ColliderRecord& owner, const Transform& transform) {
-    owners_.emplace_back(&owner, nodeOf(transform));
-}
 
 bool BodyRecord::isKinematic() const {
     return rigidbody == nullptr || rigidbody->isKinematic();
@@ -256,7 +199,9 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;  // in creation order
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<WheelCollider*> wheels;
-    detail::PoseWatchList standalonePoses;  // of the colliders with their own Bullet object
+    std::vector<ColliderRecord*> movedColliders;  // own Bullet objects that code has moved
+    std::uint64_t changes = 0;
+    std::uint64_t raycasts = 0;
     std::uint64_t nextSequence = 1;
     std::unordered_map<PairKey, Pair, PairHash> pairs;
     std::uint64_t stamp = 0;
@@ -280,10 +225,14 @@ struct PhysicsSystem::Impl {
         for (auto& b : bodies) {
             if (b->vehicle && b->isVehicleInWorld) world.removeAction(b->vehicle.get());
             if (b->body) world.removeRigidBody(b->body.get());
+            if (b->isListening) b->object->transform().removeListener(*b);
             if (b->rigidbody != nullptr) b->rigidbody->record_ = nullptr;
         }
         for (auto& c : colliders) {
-            if (c->object) world.removeCollisionObject(c->object.get());
+            if (c->object) {
+                world.removeCollisionObject(c->object.get());
+                c->collider->transform().removeListener(*c);
+            }
             c->collider->record_ = nullptr;
         }
         for (WheelCollider* w : wheels) {
@@ -326,6 +275,7 @@ struct PhysicsSystem::Impl {
     }
 
     void home(ColliderRecord& c) {
+        ++changes;
         c.body = ownerOf(c.collider->object());
         if (c.body != nullptr && !c.isTrigger) {
             c.body->members.push_back(&c);
@@ -347,17 +297,22 @@ struct PhysicsSystem::Impl {
                                  c.isTrigger ? detail::kTriggerGroup : detail::kStaticGroup,
                                  c.isTrigger ? detail::kTriggerMask : detail::kStaticMask);
         c.object = std::move(object);
-        standalonePoses.isStale = true;
+        c.moved = &movedColliders;
+        c.collider->transform().addListener(c);
     }
 
     void unhome(ColliderRecord& c) {
+        ++changes;
         BodyRecord* body = c.body;
         c.body = nullptr;
         if (c.object) {
             forgetPairsOf(c.sequence);
             world.removeCollisionObject(c.object.get());
             c.object.reset();
-            standalonePoses.isStale = true;
+            c.collider->transform().removeListener(c);
+            if (c.isMoveQueued) std::erase(movedColliders, &c);
+            c.isMoveQueued = false;
+            c.moved = nullptr;
         } else if (body != nullptr) {
             std::erase(body->members, &c);
             // At once, so that the compound never points at a shape that is gone.
@@ -421,9 +376,11 @@ struct PhysicsSystem::Impl {
     }
 
     void destroyBody(BodyRecord& body) {
+        ++changes;
         forgetPairsOf(body.sequence);
         removeVehicle(body);
         if (body.body) world.removeRigidBody(body.body.get());
+        if (body.isListening) body.object->transform().removeListener(body);
         for (WheelCollider* w : body.wheels) {
             w->body_ = nullptr;
             w->index_ = -1;
@@ -441,6 +398,7 @@ struct PhysicsSystem::Impl {
     }
 
     void rebuild(BodyRecord& b) {
+        ++changes;
         b.isDirty = false;
         removeVehicle(b);
         if (b.body) world.removeRigidBody(b.body.get());
@@ -477,7 +435,11 @@ struct PhysicsSystem::Impl {
         applyMotion(b);
         world.addRigidBody(b.body.get(), detail::kBodyGroup,
                            b.rigidbody != nullptr ? detail::kBodyMask : detail::kAnimatedMask);
-        b.watch.take(t);
+        if (!b.isListening) {
+            b.object->transform().addListener(b);
+            b.isListening = true;
+        }
+        b.hasMoved = false;
         b.isVehicleDirty = true;
     }
 
@@ -590,30 +552,30 @@ struct PhysicsSystem::Impl {
             const Vec3 com = b->centerOfMass();
             const bool isMoved = b->pendingPosition || b->pendingRotation;
             if (b->isKinematic()) {
+                if (isMoved || b->hasMoved) ++changes;
                 // Bullet gives a kinematic body the velocity that takes it to this pose.
                 body.setWorldTransform(bodyPose(b->pendingPosition.value_or(t.position()),
                                                 b->pendingRotation.value_or(t.rotation()), com));
-            } else if (isMoved || b->watch.hasChanged()) {
+            } else if (isMoved || b->hasMoved) {
+                ++changes;
                 const btTransform pose = bodyPose(b->pendingPosition.value_or(t.position()),
                                                   b->pendingRotation.value_or(t.rotation()), com);
                 body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
                 body.activate(true);
             }
+            b->hasMoved = false;
             b->velocityBeforeStep = body.getLinearVelocity();
             if (b->vehicle && b->isVehicleInWorld) driveWheels(*b, dt);
         }
-        if (standalonePoses.isStale) {
-            standalonePoses.clear();
-            for (auto& c : colliders) {
-                if (c->object) standalonePoses.add(*c, c->collider->transform());
-            }
-            standalonePoses.isStale = false;
+        // Reading the pose again also lets each hear of its next move.
+        if (!movedColliders.empty()) ++changes;
+        for (ColliderRecord* c : movedColliders) {
+            c->isMoveQueued = false;
+            c->object->setWorldTransform(colliderPose(*c->collider));
+            world.updateSingleAabb(c->object.get());
         }
-        standalonePoses.forEachMoved([&](ColliderRecord& c) {
-            c.object->setWorldTransform(colliderPose(*c.collider));
-            world.updateSingleAabb(c.object.get());
-        });
+        movedColliders.clear();
     }
 
     void driveWheels(BodyRecord& b, float dt) {
@@ -639,11 +601,15 @@ struct PhysicsSystem::Impl {
                 if (b->body->isActive()) {
                     const btTransform& pose = b->body->getWorldTransform();
                     const Quat rotation = toEngine(pose.getRotation());
-                    t.setPositionAndRotation(
-                        toEngine(pose.getOrigin()) - rotation * b->centerOfMass(), rotation);
-                    b->watch.take(t);
+                    const Vec3 position = toEngine(pose.getOrigin()) - rotation * b->centerOfMass();
+                    if (position != t.position() || rotation != t.rotation()) ++changes;
+                    t.setPositionAndRotation(position, rotation);
+                    // Its own move is no news; reading the pose back lets it hear the next.
+                    static_cast<void>(t.rotation());
+                    b->hasMoved = false;
                 }
             } else {
+                if (b->pendingPosition || b->pendingRotation) ++changes;
                 if (b->pendingPosition) t.setPosition(*b->pendingPosition);
                 if (b->pendingRotation) t.setRotation(*b->pendingRotation);
             }
@@ -834,6 +800,7 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
         return std::nullopt;
     }
     impl_->flush();
+    ++impl_->raycasts;
     const btVector3 from = toBullet(origin);
     const btVector3 to = toBullet(origin + direction / length * maxDistance);
     detail::ClosestHit hit(from, to, nullptr);
@@ -846,6 +813,14 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
     if (normal.length2() > 0) normal.normalize();
     return RaycastHit{toEngine(hit.m_hitPointWorld), toEngine(normal),
                       hit.m_closestHitFraction * maxDistance, collider};
+}
+
+std::uint64_t PhysicsSystem::changeCount() const {
+    return impl_->changes;
+}
+
+std::uint64_t PhysicsSystem::raycastCount() const {
+    return impl_->raycasts;
 }
 
 void PhysicsSystem::addCollider(Collider& collider) {

@@ -24,6 +24,7 @@
 // colliders are destroyed or disabled meanwhile are not delivered.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,12 @@ class PhysicsSystem final : public Subsystem {
     // (any length, not zero) within maxDistance metres; nothing for a zero direction or a
     // distance of 0 or less.
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance);
+
+    // Goes up whenever what a ray could hit may have changed: a collider or body came, went or
+    // moved. Equal counts mean that the same ray finds the same hit.
+    std::uint64_t changeCount() const;
+    // How many rays have been cast through raycast() (a measure of the cost of their users).
+    std::uint64_t raycastCount() const;
 
   private:
     friend class Collider;

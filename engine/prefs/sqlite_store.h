@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs/memory_store.h"
 
@@ -33,21 +34,34 @@ class PrefsError : public std::runtime_error {
 //   new value in memory, reports one line through the error handler and is tried again, with
 //   every other unwritten change, on the next write or save(). The file keeps the last state
 //   that was written completely. A run of failures with the same reason is reported once.
+// - The write-ahead log is folded into the file and cut back after a commit once it holds more
+//   than a few pages, so that the store takes a few kB of the disk, not megabytes.
+// - A start on a full disk reads the store without writing to it (read-only, isReadOnly()); the
+//   first write once there is space again opens it for writing and saves every change since.
 // - Not thread-safe: one thread uses a store.
 class SqlitePreferenceStore final : public PreferenceStore {
   public:
     struct OpenResult {
         std::unique_ptr<SqlitePreferenceStore> store;
         // Set when the file held something unreadable (not a database, damaged, or another
-        // program's or game version's layout): one line saying so and where the old file was
-        // moved, for the caller to log. The store then starts empty.
+        // program's or game version's layout), or when the disk is full: one line saying so and,
+        // for an unreadable file, where it was moved, for the caller to log. The store then
+        // starts with every entry of the old file that could still be read with a valid type.
         std::optional<std::string> notice;
+        // The keys of the old file's entries that could not be kept, in key order.
+        std::vector<std::string> lost;
+        // Some of the old file could not be read at all, so more may be lost than `lost` names.
+        bool isPartlyUnreadable = false;
+        // What was lost in a few words ("coins, level3"), for a notice; empty when nothing was
+        // moved aside.
+        std::string lostSummary;
     };
 
     // Opens the store at `file` (normally "<data dir>/prefs.db"), creating it when absent.
     // An unreadable file is moved aside next to itself, with its -wal and -shm files, under a
-    // name with the local date and time ("prefs.unreadable-20261223-101530.db"). Throws
-    // PrefsError when the file cannot be created, read or written at all.
+    // name with the local date and time ("prefs.unreadable-20261223-101530.db"), and what can
+    // still be read from it is written into a new file. Throws PrefsError when the file cannot
+    // be created, read or written at all.
     static OpenResult open(const std::filesystem::path& file);
 
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
@@ -82,6 +96,14 @@ class SqlitePreferenceStore final : public PreferenceStore {
     std::optional<PrefValue> get(std::string_view key) const override { return values_.get(key); }
     std::map<std::string, PrefValue, std::less<>> all() const override { return values_.all(); }
 
+    // The last write (or, after a start on a full disk, the open) failed, and no write has
+    // succeeded since: changes are kept in memory only.
+    bool isFailing() const { return lastFailure_.has_value(); }
+    // ... and it failed for lack of space on the disk.
+    bool isDiskFull() const { return isFailing() && isDiskFull_; }
+    // Started on a full disk and not yet opened for writing.
+    bool isReadOnly() const { return db_ == nullptr; }
+
   private:
     struct DatabaseCloser {
         void operator()(sqlite3* db) const;
@@ -95,11 +117,14 @@ class SqlitePreferenceStore final : public PreferenceStore {
     SqlitePreferenceStore(std::filesystem::path file, Database db,
                           std::map<std::string, PrefValue, std::less<>> values);
 
+    // Takes the connection for writes (null: read-only until a write opens one).
+    void attach(Database db);
     void put(std::string_view key, PrefValue value);
     // Writes every unwritten change in one transaction; on failure keeps them for next time.
     void writeUnwritten();
     // The reason of a failed write, or nothing when it was written.
     std::optional<std::string> tryWriteUnwritten();
+    void report(std::string_view line) const;
     Statement prepare(const char* sql) const;
 
     std::filesystem::path file_;
@@ -114,6 +139,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
     std::function<void(std::string_view)> errorHandler_;
     // The reason of the last failed write while failures go on, so that a run is told once.
     std::optional<std::string> lastFailure_;
+    bool isDiskFull_ = false;
 };
 
 }  // namespace velmoro::engine

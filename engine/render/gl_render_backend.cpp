@@ -7,18 +7,17 @@
 #include <string>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/gl_api.h"
 #include "engine/render/window.h"
 
 namespace velmoro::engine {
 namespace {
 
-// The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00, so that an
-// OpenGL ES build needs only another first line.
-constexpr const char* kVersionLine = "#version 330 core\n";
+// The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00: only their first
+// line, glslVersionLine(), differs between the two.
 
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -136,8 +135,8 @@ void check(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const s
 
 GLuint compile(GLenum stage, const char* body, const char* what) {
     const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {kVersionLine, body};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {glslVersionLine(), "\n", body};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
           std::string(what) + " shader");

@@ -6,15 +6,29 @@
 #include <string>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/input/sdl_input.h"
+#include "engine/render/gl_api.h"
 
 namespace velmoro::engine {
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 constexpr int kLargestSide = 16384;
+
+#ifdef __EMSCRIPTEN__
+// In the browser: WebGL2, which is OpenGL ES 3.0; a hidden tab is a phone's app in the
+// background, so it loses the focus and gets it back when shown.
+constexpr int kGlProfile = SDL_GL_CONTEXT_PROFILE_ES;
+constexpr int kGlMinor = 0;
+constexpr bool kHidingLosesFocus = true;
+bool hasGlVersion() { return true; }
+#else
+constexpr int kGlProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+constexpr int kGlMinor = 3;
+constexpr bool kHidingLosesFocus = false;
+bool hasGlVersion() { return epoxy_gl_version() >= 33; }
+#endif
 
 [[noreturn]] void fail(const std::string& what) {
     throw WindowError(what + ": " + SDL_GetError());
@@ -48,9 +62,9 @@ std::optional<WindowSize> parseWindowSize(std::string_view text) {
 
 Window::Window(const WindowOptions& options) {
     if (SDL_InitSubSystem(kSubsystems) != 0) fail("cannot start SDL's video");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGlProfile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The renderer draws into a framebuffer of its own and copies it over: the window's own
     // buffer needs no depth.
@@ -68,7 +82,7 @@ Window::Window(const WindowOptions& options) {
         throw WindowError("cannot open a window: " + why);
     }
     context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr || epoxy_gl_version() < 33) {
+    if (context_ == nullptr || !hasGlVersion()) {
         const std::string why =
             context_ == nullptr ? SDL_GetError() : "the driver offers an older version";
         if (context_ != nullptr) SDL_GL_DeleteContext(context_);
@@ -98,6 +112,8 @@ bool Window::pollEvents(InputSystem& input) {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusChange_ = true;
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusChange_ = false;
+                if (kHidingLosesFocus && event.window.event == SDL_WINDOWEVENT_HIDDEN) focusChange_ = false;
+                if (kHidingLosesFocus && event.window.event == SDL_WINDOWEVENT_SHOWN) focusChange_ = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -149,6 +165,24 @@ Vec2 Window::drawableSize() const {
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+WindowPosition Window::position() const {
+    WindowPosition at;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    return at;
+}
+
+bool Window::placeAt(WindowPosition position) {
+    const SDL_Point corner{position.x, position.y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            SDL_SetWindowPosition(window_, position.x, position.y);
+            return true;
+        }
+    }
+    return false;
 }
 
 Vec2 Window::windowSize() const {

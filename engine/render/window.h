@@ -1,4 +1,5 @@
-// Window: the game's one window and its OpenGL 3.3 core context (SDL2), with its events.
+// Window: the game's one window and its OpenGL 3.3 core context (SDL2; in the browser, the
+// page's canvas and a WebGL2 context, OpenGL ES 3.0), with its events.
 //
 // Call order each frame: pollEvents, then the world's frame (the renderer draws and presents
 // into the window's back buffer), then swap. The window is resizable and HiDPI-aware: pictures
@@ -30,6 +31,11 @@ class WindowError : public std::runtime_error {
 struct WindowSize {
     int width = 1280;  // screen units
     int height = 720;
+};
+
+struct WindowPosition {
+    int x = 0;  // screen units, the desktop's top-left corner at 0, 0
+    int y = 0;
 };
 
 struct WindowOptions {
@@ -66,6 +72,10 @@ class Window {
     Vec2 drawableSize() const;
     // The window's size in screen units.
     Vec2 windowSize() const;
+    WindowPosition position() const;
+    // Moves the window's top-left corner there when that lies on one of the displays (a
+    // monitor unplugged since the last run would leave it out of sight); false otherwise.
+    bool placeAt(WindowPosition position);
     SDL_Window* handle() const { return window_; }
 
   private:

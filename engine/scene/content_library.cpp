@@ -2,6 +2,7 @@
 #include "engine/scene/content_library.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -59,7 +60,8 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
         if (name == nullptr || !name->isString() || name->asString().empty()) {
             throw SceneDataError(where + ": field 'name': a scene needs a name");
         }
-        if (index == nullptr || !index->isInteger() || index->asNumber() < 0) {
+        if (index == nullptr || !index->isInteger() || index->asNumber() < 0 ||
+            index->asNumber() > std::numeric_limits<int>::max()) {
             throw SceneDataError(where +
                                  ": field 'index': a scene needs a build index (0 or more)");
         }

@@ -1,7 +1,9 @@
 // DataValue <-> JSON through nlohmann-json (kept to this file: it is slow to compile).
 #include "engine/scene/json_data.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -13,6 +15,104 @@ namespace velmoro::engine {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Deeper data is refused before it is read: the reader and the scene builder walk it
+// recursively, and no scene needs more than a few dozen levels.
+constexpr int kMaxNesting = 256;
+
+struct Position {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+// Line and column (from 1) of a byte offset, for a person to find.
+Position positionOf(std::string_view text, std::size_t offset) {
+    Position at;
+    const std::size_t end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
+// The offset of the first '[' or '{' nested deeper than kMaxNesting, skipping texts and
+// comments; the text's end when there is none.
+std::size_t tooDeepOffset(std::string_view text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const auto close = text.find("*/", i + 2);
+            i = close == std::string_view::npos ? text.size() : close + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+struct Failure {
+    std::size_t offset = 0;
+    std::string what;
+};
+
+// nlohmann's reader building its own tree, with a limit on nesting and every error it finds
+// (syntax, a number too large) kept with its place instead of thrown without one.
+class CheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+  public:
+    explicit CheckedDomBuilder(Json& root) : Base(root, false) {}
+
+    bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t offset, const std::string& /*token*/, const Exception& e) {
+        std::string what = e.what();
+        // nlohmann's message starts with its own code and position; keep only its explanation.
+        if (const auto at = what.find("; "); at != std::string::npos) {
+            what = what.substr(at + 2);
+        } else if (const auto code = what.find("] "); code != std::string::npos) {
+            what = what.substr(code + 2);
+        }
+        failure_ = Failure{offset, std::move(what)};
+        return false;
+    }
+
+    bool isTooDeep() const { return isTooDeep_; }
+    const std::optional<Failure>& failure() const { return failure_; }
+
+  private:
+    bool enter() {
+        if (++depth_ > kMaxNesting) isTooDeep_ = true;
+        return !isTooDeep_;
+    }
+
+    int depth_ = 0;
+    bool isTooDeep_ = false;
+    std::optional<Failure> failure_;
+};
 
 DataValue fromJson(const Json& j) {
     switch (j.type()) {
@@ -54,7 +154,12 @@ DataValue fromJson(const Json& j) {
 Json toJsonValue(const DataValue& v) {
     if (v.isNull()) return nullptr;
     if (v.isBool()) return v.asBool();
-    if (v.isInteger()) return static_cast<std::int64_t>(v.asNumber());
+    // A whole number is kept as a double, which can round past what 64 bits hold (INT64_MAX
+    // reads as 2^63): such a one is written as the double it is.
+    constexpr double kInt64End = 9223372036854775808.0;
+    if (v.isInteger() && v.asNumber() >= -kInt64End && v.asNumber() < kInt64End) {
+        return static_cast<std::int64_t>(v.asNumber());
+    }
     if (v.isNumber()) return v.asNumber();
     if (v.isString()) return v.asString();
     if (v.isList()) {
@@ -70,27 +175,24 @@ Json toJsonValue(const DataValue& v) {
 }  // namespace
 
 DataValue parseJson(std::string_view text, std::string_view label) {
-    try {
-        return fromJson(Json::parse(text.begin(), text.end(), nullptr, true, true));
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        std::size_t line = 1;
-        std::size_t column = 1;
-        const std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        // nlohmann's message repeats the position; keep only its explanation.
-        if (const auto at = what.find("; "); at != std::string::npos) what = what.substr(at + 2);
-        throw SceneDataError(
-            fmt::format("{}:{}:{}: not valid JSON: {}", label, line, column, what));
+    Json root;
+    CheckedDomBuilder builder(root);
+    const bool isParsed = Json::sax_parse(text.begin(), text.end(), &builder,
+                                          Json::input_format_t::json, true, true);
+    if (builder.isTooDeep()) {
+        const Position at = positionOf(text, tooDeepOffset(text));
+        throw SceneDataError(fmt::format("{}:{}:{}: not valid JSON: lists and objects nested more "
+                                         "than {} deep",
+                                         label, at.line, at.column, kMaxNesting));
     }
+    if (!isParsed || builder.failure()) {
+        const Failure failure = builder.failure().value_or(Failure{text.size(), "unexpected end"});
+        // The reader's offset is just past the token it stopped at.
+        const Position at = positionOf(text, failure.offset == 0 ? 0 : failure.offset - 1);
+        throw SceneDataError(
+            fmt::format("{}:{}:{}: not valid JSON: {}", label, at.line, at.column, failure.what));
+    }
+    return fromJson(root);
 }
 
 DataValue readJsonFile(const std::filesystem::path& file, std::string_view label) {

@@ -162,7 +162,7 @@ void SceneBuilder::applyObjectKeys(SceneObject& object, const DataValue& descrip
     if (const DataValue* v = description.find("scale")) {
         FieldContext at(*this, object, "scale");
         if (v->isNumber()) {
-            t.setLocalScale(Vec3(static_cast<float>(v->asNumber())));
+            t.setLocalScale(Vec3(readFloat(*v, at)));
         } else {
             Vec3 s{};
             FieldCodec<Vec3>::load(s, *v, at);

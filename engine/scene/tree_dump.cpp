@@ -5,7 +5,6 @@
 #include "engine/scene/json_data.h"
 
 namespace velmoro::engine {
-namespace {
 
 DataValue dumpObject(const SceneObject& object) {
     DataValue::List components;
@@ -35,8 +34,6 @@ DataValue dumpObject(const SceneObject& object) {
     node.emplace_back("children", std::move(children));
     return node;
 }
-
-}  // namespace
 
 DataValue dumpTree(const World& world) {
     DataValue::Map scene;

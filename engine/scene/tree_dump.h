@@ -8,8 +8,11 @@
 
 namespace velmoro::engine {
 
+class SceneObject;
 class World;
 
+// One object and everything under it, as dumpTree writes each object.
+DataValue dumpObject(const SceneObject& object);
 DataValue dumpTree(const World& world);
 std::string dumpTreeJson(const World& world);
 

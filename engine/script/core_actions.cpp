@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
+#include "engine/core/portability.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/script/script_runner.h"
@@ -16,7 +17,7 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, out);
+    const auto result = fromChars(text.data(), end, out);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 

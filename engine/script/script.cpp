@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
+
 namespace velmoro::engine {
 namespace {
 
@@ -66,7 +68,7 @@ std::vector<ScriptLine> parseScript(std::string_view text, std::string_view labe
                 first.front() == '@' ? ScriptLine::Timing::Absolute : ScriptLine::Timing::Relative;
             const char* begin = first.data() + 1;
             const char* stop = first.data() + first.size();
-            const auto result = std::from_chars(begin, stop, line.seconds);
+            const auto result = fromChars(begin, stop, line.seconds);
             if (begin == stop || result.ec != std::errc() || result.ptr != stop ||
                 !std::isfinite(line.seconds) || line.seconds < 0.0) {
                 throw ScriptError(

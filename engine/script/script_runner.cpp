@@ -25,12 +25,13 @@ void ScriptActionContext::expectFailed(const std::string& what, const std::strin
 ScriptRunner::ScriptRunner(std::vector<ScriptLine> lines, std::string label)
     : lines_(std::move(lines)), label_(std::move(label)) {}
 
-void ScriptRunner::addAction(std::string name, int minArgs, int maxArgs, ScriptAction action) {
-    actions_[std::move(name)] = Entry{minArgs, maxArgs, std::move(action)};
+void ScriptRunner::addAction(std::string name, int minArgs, int maxArgs, ScriptAction action,
+                             ScriptArgsCheck check) {
+    actions_[std::move(name)] = Entry{minArgs, maxArgs, std::move(action), std::move(check)};
 }
 
 void ScriptRunner::addExpectation(std::string kind, int minArgs, int maxArgs, ScriptAction check) {
-    expectations_[std::move(kind)] = Entry{minArgs, maxArgs, std::move(check)};
+    expectations_[std::move(kind)] = Entry{minArgs, maxArgs, std::move(check), {}};
 }
 
 const ScriptRunner::Entry* ScriptRunner::entryFor(const ScriptLine& line) const {
@@ -63,6 +64,12 @@ void ScriptRunner::validate() const {
             throw ScriptError(fmt::format(
                 "{}:{}: {}{} takes {} argument(s), found {}", label_, line.number, line.action,
                 isExpect ? " " + line.args.front() : std::string(), wanted, count));
+        }
+        if (e.check) {
+            if (const auto problem = e.check(line.args)) {
+                throw ScriptError(
+                    fmt::format("{}:{}: {}: {}", label_, line.number, line.action, *problem));
+            }
         }
     }
 }

@@ -62,17 +62,21 @@ class ScriptActionContext {
 
 enum class ActionStatus { Done, Waiting };
 using ScriptAction = std::function<ActionStatus(ScriptActionContext&)>;
+// Checks a line's arguments before the run starts: what is wrong with them, or nothing.
+using ScriptArgsCheck = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
 class ScriptRunner final : public Subsystem {
   public:
     ScriptRunner(std::vector<ScriptLine> lines, std::string label);
 
-    // Publishes an action taking minArgs..maxArgs arguments.
-    void addAction(std::string name, int minArgs, int maxArgs, ScriptAction action);
+    // Publishes an action taking minArgs..maxArgs arguments, which check (when given) looks at
+    // before the run.
+    void addAction(std::string name, int minArgs, int maxArgs, ScriptAction action,
+                   ScriptArgsCheck check = {});
     // Publishes "expect KIND args..." taking minArgs..maxArgs arguments after the kind.
     void addExpectation(std::string kind, int minArgs, int maxArgs, ScriptAction check);
-    // Checks every line names a known action with the right number of arguments; throws
-    // ScriptError naming the line.
+    // Checks every line names a known action with the right number of arguments, and arguments
+    // its action accepts; throws ScriptError naming the line.
     void validate() const;
 
     void input(World& world) override;
@@ -87,6 +91,7 @@ class ScriptRunner final : public Subsystem {
         int minArgs;
         int maxArgs;
         ScriptAction run;
+        ScriptArgsCheck check;
     };
 
     std::vector<ScriptLine> lines_;

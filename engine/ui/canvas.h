@@ -15,6 +15,11 @@ class Canvas : public Component {
     // 0 scales by the screen's width, 1 by its height; between, by a blend of both
     // (geometric, so that the halfway point treats wide and tall screens alike).
     float matchWidthOrHeight = 0.0f;
+    // Instead of matching: scale by the smaller of the two ratios, so that the whole reference
+    // resolution always fits and the canvas only ever gains room (in one direction or both).
+    // A layout anchored to its edges that does not overlap at the reference resolution then
+    // does not overlap at any size.
+    bool isExpanding = false;
     int sortingOrder = 0;  // higher draws later, on top
 
     static void describe(ClassBuilder<Canvas>& c);

@@ -1,12 +1,12 @@
-// Rendering draw lists with ImGui's OpenGL3 backend; sprite textures through epoxy.
+// Rendering draw lists with ImGui's OpenGL3 backend; sprite textures through the GL functions.
 #include "engine/ui/gl_painter.h"
 
 #include <stdexcept>
 
 #include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
+#include "engine/render/gl_api.h"
 #include "engine/ui/sprite_library.h"
 
 namespace velmoro::engine {
@@ -18,7 +18,7 @@ GlPainter::GlPainter(const char* glslVersion, const std::filesystem::path& fontF
     context_ = ImGui::CreateContext(&fonts().atlas());
     ImGui::SetCurrentContext(context_);
     ImGui::GetIO().IniFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init(glslVersion) || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    if (!ImGui_ImplOpenGL3_Init(glslVersion != nullptr ? glslVersion : glslVersionLine()) || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         ImGui::DestroyContext(context_);
         throw std::runtime_error(
             "the widgets cannot draw: ImGui's OpenGL3 backend did not start on this GL context");

@@ -19,9 +19,10 @@ class GlPainter final : public ImGuiPainter {
     static constexpr const char* kEmbeddedGlsl = "#version 300 es";
 
     // Needs a current OpenGL 3.3 core (or ES 3.0) context, which must stay current for every
-    // frame and for the destructor. Throws FontError for the font and std::runtime_error when
-    // the backend cannot start on this context.
-    explicit GlPainter(const char* glslVersion = kDesktopGlsl,
+    // frame and for the destructor. No version line: the one the current context runs
+    // (glslVersionLine). Throws FontError for the font and std::runtime_error when the backend
+    // cannot start on this context.
+    explicit GlPainter(const char* glslVersion = nullptr,
                        const std::filesystem::path& fontFile = FontLibrary::kDefaultFontFile);
     GlPainter(const GlPainter&) = delete;
     GlPainter& operator=(const GlPainter&) = delete;

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/portability.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/script/script_runner.h"
@@ -55,7 +56,7 @@ struct ScriptFingers {
 
 bool parseFloat(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, out);
+    const auto result = fromChars(text.data(), end, out);
     return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(out);
 }
 

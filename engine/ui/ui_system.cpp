@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -67,6 +68,8 @@ void UiSystem::draw(std::int64_t frame) {
         const bool hasImage = w.image != nullptr && w.image->enabled();
         const bool hasText = w.text != nullptr && w.text->enabled();
         if (!hasImage && !hasText) continue;
+        const float alpha = groupAlpha(*w.object);
+        if (alpha <= 0.0f) continue;
         if (w.clip != clip) {
             if (w.clip == fullScreen) {
                 painter.clearClip();
@@ -77,8 +80,10 @@ void UiSystem::draw(std::int64_t frame) {
         }
         const float rotation = w.rect != nullptr ? w.rect->rotation : 0.0f;
         if (rotation != 0.0f) painter.beginRotation(w.pivot, rotation);
-        if (hasImage) w.image->draw(painter, w.screen, w.pixelsPerUnit.y, sprites_, frame);
-        if (hasText) w.text->draw(painter, w.screen);
+        FadedPainter faded(painter, alpha);
+        Painter2D& target = alpha < 1.0f ? faded : painter;
+        if (hasImage) w.image->draw(target, w.screen, w.pixelsPerUnit.y, sprites_, frame);
+        if (hasText) w.text->draw(target, w.screen);
         if (rotation != 0.0f) painter.endRotation();
     }
     painter.endFrame();

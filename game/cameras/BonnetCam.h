@@ -12,12 +12,19 @@ class BonnetCam final : public engine::Component {
   protected:
     // Finds "CAR_BONNET" among the active objects and becomes its child at its origin, facing
     // its forward. Without one the camera stays where it is and does nothing after.
+    // Then tilts its lens (the first Camera below it) up far enough that the car's own body
+    // fills at most the bottom kBonnetShare of the picture, whatever the car's shape.
     void start() override;
     // Once the level is complete: detaches the bonnet from the car and parks it, with the
     // camera, at (1, 5, 1). Once only: the bonnet has no parent after.
     void update() override;
 
+  public:
+    static constexpr float kBonnetShare = 0.2f;   // of the picture's height, from the bottom
+
   private:
+    void aimLens();
+
     engine::Ref<engine::Transform> bonnet;
     engine::Ref<engine::Transform> target;  // the same object as bonnet
     bool en = false;                        // kept under its name; nothing reads it

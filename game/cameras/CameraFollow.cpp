@@ -59,6 +59,8 @@ void CameraFollow::registerAsLevelCamera() {
 void CameraFollow::fixedUpdate() {
     const engine::Transform* followed = target.get();
     if (followed == nullptr) return;
+    // A mount followed reads as it would after its own clearance.
+    if (auto* mount = followed->object().getComponent<CameraFollow>()) mount->settleClearance();
     engine::Transform& self = transform();
     const engine::Vec3 forward = followed->forward();
     const engine::Vec3 followedPosition = followed->position();
@@ -74,18 +76,44 @@ void CameraFollow::fixedUpdate() {
 
     // targetForward is left unnormalised: while the heading swings it is shorter than 1 and
     // the camera comes closer, which softens the swing.
-    engine::Vec3 wanted =
+    const engine::Vec3 wanted =
         followedPosition - targetForward * distance + engine::Vec3(0.0f, height, 0.0f);
-    if (auto* physics = world().subsystem<engine::PhysicsSystem>()) {
-        if (const auto hit = physics->raycast(wanted, engine::kVec3Down, kClearance)) {
-            wanted = hit->point + engine::Vec3(0.0f, kClearance, 0.0f);
-        }
+    lookPoint_ =
+        followedPosition + engine::Vec3(0.0f, targetUpOffset, 0.0f) + forward * targetForwardOffset;
+    if (getComponent<engine::Camera>() == nullptr) {
+        unclearedPlace_ = wanted;
+        isClearancePending_ = true;
+        place(wanted);
+        return;
     }
-    self.setPosition(wanted);
-    self.lookAt(followedPosition + engine::Vec3(0.0f, targetUpOffset, 0.0f) +
-                forward * targetForwardOffset);
+    place(cleared(wanted));
+}
+
+void CameraFollow::settleClearance() {
+    if (!isClearancePending_) return;
+    isClearancePending_ = false;
+    place(cleared(unclearedPlace_));
+}
+
+void CameraFollow::place(const engine::Vec3& at) {
+    engine::Transform& self = transform();
+    self.setPosition(at);
+    self.lookAt(lookPoint_);
     self.setRotation(engine::quatAngleAxis(-(angle * angleFollowStrength), engine::kVec3Up) *
                      self.rotation());
+}
+
+engine::Vec3 CameraFollow::cleared(const engine::Vec3& wanted) {
+    auto* physics = world().subsystem<engine::PhysicsSystem>();
+    if (physics == nullptr) return wanted;
+    if (!hasRay_ || wanted != rayOrigin_ || physics->changeCount() != rayChangeCount_) {
+        const auto hit = physics->raycast(wanted, engine::kVec3Down, kClearance);
+        rayHit_ = hit ? std::optional<engine::Vec3>(hit->point) : std::nullopt;
+        rayOrigin_ = wanted;
+        rayChangeCount_ = physics->changeCount();
+        hasRay_ = true;
+    }
+    return rayHit_ ? *rayHit_ + engine::Vec3(0.0f, kClearance, 0.0f) : wanted;
 }
 
 }  // namespace velmoro

@@ -7,7 +7,14 @@
 // (`GameManager::_camera`); a mount without a Camera only follows. A level manager created
 // later in the same scene load finds it registered before the first frame. In "MainMenu" it
 // destroys its own object.
+//
+// The clearance costs at most one ray cast per step, none while neither the place asked about
+// nor anything in the physics world moved. A mount clears the ground only when a camera that
+// follows it reads it, so mounts nobody follows cast no rays.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -42,12 +49,27 @@ class CameraFollow final : public engine::Component {
 
   private:
     void registerAsLevelCamera();
+    // Puts the camera at a place and turns it to the look point and the yaw of this step.
+    void place(const engine::Vec3& at);
+    // The wanted place lifted to clear whatever lies just below it.
+    engine::Vec3 cleared(const engine::Vec3& wanted);
+    // A mount's place of this step, cleared now that a follower reads it.
+    void settleClearance();
 
     bool firstFrame = true;            // the next step takes the target's heading without smoothing
     float angle = 0.0f;                // the heading lag of the current step, degrees
     engine::Vec3 targetForward{0.0f};  // the target's smoothed heading (not normalised)
     engine::Vec3 targetForwardVelocity{0.0f};
     float init_smooth = 0.0f;  // kept under its name; nothing reads it
+
+    engine::Vec3 lookPoint_{0.0f};  // of this step
+    engine::Vec3 unclearedPlace_{0.0f};
+    bool isClearancePending_ = false;  // a mount placed without its clearance yet
+    // The last ray: where it started, what it found, and the physics' change count then.
+    engine::Vec3 rayOrigin_{0.0f};
+    std::optional<engine::Vec3> rayHit_;
+    std::uint64_t rayChangeCount_ = 0;
+    bool hasRay_ = false;
 };
 
 }  // namespace velmoro

@@ -46,6 +46,10 @@ void setText(const engine::Ref<engine::Text>& text, std::string value) {
     if (text) text->text = std::move(value);
 }
 
+void play(const engine::Ref<engine::AudioSource>& sound) {
+    if (sound) sound->play();
+}
+
 // The whole number a text shows, or none when it shows something else.
 std::optional<int> readInt(const engine::Ref<engine::Text>& text) {
     if (!text) return std::nullopt;
@@ -127,6 +131,12 @@ void GameManager::describe(engine::ClassBuilder<GameManager>& c) {
         .field("CompleteSecsRewardText", &GameManager::CompleteSecsRewardText)
         .field("TotalRewardText", &GameManager::TotalRewardText)
         .field("level_temp", &GameManager::level_temp)
+        .field("failReasonText", &GameManager::failReasonText)
+        .field("driveHint", &GameManager::driveHint)
+        .field("crashSound", &GameManager::crashSound)
+        .field("blastSound", &GameManager::blastSound)
+        .field("finishSound", &GameManager::finishSound)
+        .field("coinsSound", &GameManager::coinsSound)
         .field("_current_axis_value", &GameManager::_current_axis_value);
     c.method("_accelerate", &GameManager::_accelerate)
         .method("_brake", &GameManager::_brake)
@@ -206,6 +216,9 @@ void GameManager::showSchemePanels() {
             setActive(childOf(ControlsUI, 1), true);
             break;
         case Control::IsTilt:
+            // Tilting is the steering: the wheel beside the tilt panel would be a second,
+            // dead control.
+            setActive(childOf(ControlsUI, 0), false);
             setActive(childOf(ControlsUI, 1), false);
             setActive(childOf(ControlsUI, 2), true);
             setActive(childOf(_HUD, 1), false);
@@ -232,10 +245,21 @@ void GameManager::update() {
         secs += dt;
         setText(secsText, clockText(secs));
     }
+    fadeHint();
     if (control_type == Control::IsButtons) {
         const float t = std::clamp(kSteerRate * dt, 0.0f, 1.0f);
         _current_axis_value += (axisValue - _current_axis_value) * t;
     }
+}
+
+void GameManager::fadeHint() {
+    if (!driveHint) return;
+    driveHint->alpha = std::clamp((kHintSeconds + kHintFadeSeconds - secs) / kHintFadeSeconds,
+                                  0.0f, 1.0f);
+}
+
+void GameManager::hideHint() {
+    if (driveHint) driveHint->object().setActive(false);
 }
 
 // --- Controls ---------------------------------------------------------------------------------
@@ -275,6 +299,8 @@ void GameManager::timescale(int value) {
 
 void GameManager::Complete() {
     setActive(_HUD, false);
+    hideHint();
+    play(finishSound);
     timescale(1);
 
     engine::PreferenceStore& prefs = world().prefs();
@@ -300,6 +326,7 @@ void GameManager::Complete() {
 
 void GameManager::CompleteDelay() {
     setActive(_level_complete_panel, true);
+    play(coinsSound);
     invoke("CompleteAd", kAdDelay);
 }
 
@@ -323,8 +350,28 @@ void GameManager::rateUsNow() {
 
 void GameManager::Fail() {
     setActive(_HUD, false);
+    hideHint();
     timescale(1);
     invoke("FailDelay", kPanelDelay);
+}
+
+std::string_view GameManager::failReasonLine(FailReason reason) {
+    switch (reason) {
+        case FailReason::Mine:
+            return "A mine went off";
+        case FailReason::Airborne:
+            return "The car was in the air too long";
+        case FailReason::HitSomething:
+            break;
+    }
+    return "You hit a wall";
+}
+
+void GameManager::setFailReason(FailReason reason) {
+    if (isFailed) return;
+    setText(failReasonText, std::string(failReasonLine(reason)));
+    if (reason == FailReason::HitSomething) play(crashSound);
+    if (reason == FailReason::Mine) play(blastSound);
 }
 
 void GameManager::FailDelay() {

@@ -14,13 +14,20 @@
 // desktop's keyboard and gamepad over the on-screen pedals and steering schemes.
 //
 // Outcome: the contact rules set `isCompleted` / `isFailed` themselves and then call
-// `Complete` / `Fail`. Every delay below runs in scaled time, by published method name.
+// `Complete` / `Fail`; a failing rule first says why (`setFailReason`), for the fail panel.
+// Every delay below runs in scaled time, by published method name.
+//
+// The drive hint (`driveHint`) shows for the first kHintSeconds of the level clock, fades out
+// over kHintFadeSeconds and is hidden at once when the level ends, so that it never shows
+// around the complete or fail panel.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
@@ -28,6 +35,7 @@
 #include "engine/core/template_ref.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/steering_wheel.h"
 #include "engine/ui/text.h"
 
@@ -37,6 +45,11 @@ class GameManager final : public engine::Component {
   public:
     // The control scheme; its value is the index of its panel under ControlsUI.
     enum class Control : std::int32_t { IsSteering = 0, IsButtons = 1, IsTilt = 2 };
+    // What ended a failed level.
+    enum class FailReason { HitSomething, Mine, Airborne };
+
+    static constexpr float kHintSeconds = 5.0f;
+    static constexpr float kHintFadeSeconds = 1.0f;
 
     // --- Fields, in the order the level's scene data knows them ------------------------------
     engine::Ref<engine::SceneObject> _vehicles;  // the car spawned at level start
@@ -71,6 +84,14 @@ class GameManager final : public engine::Component {
     engine::Ref<engine::Text> CompleteSecsRewardText;       // complete panel: time bonus
     engine::Ref<engine::Text> TotalRewardText;              // complete panel: total reward
     engine::Ref<engine::SceneObject> level_temp;            // the level spawned at level start
+    engine::Ref<engine::Text> failReasonText;               // fail panel: what ended the level
+    engine::Ref<engine::CanvasGroup> driveHint;             // the hint shown as the level starts
+    // Effects: the crash and the mine's blast as the level fails, the chime at the finish and
+    // the coins counting as the complete panel comes up.
+    engine::Ref<engine::AudioSource> crashSound;
+    engine::Ref<engine::AudioSource> blastSound;
+    engine::Ref<engine::AudioSource> finishSound;
+    engine::Ref<engine::AudioSource> coinsSound;
     static Control control_type;       // initial IsSteering; kept in memory for the whole run
     static bool accelerate;            // the accelerator is held
     static bool brake;                 // the brake is held
@@ -105,6 +126,11 @@ class GameManager final : public engine::Component {
     void rateUs();         // shows rateUsPanel
     void rateUsNow();      // "rate" = 1, opens the app's store page, hides rateUsPanel
     void Fail();           // hides the HUD; FailDelay after 3 s
+    // The fail panel's line for this reason, and its sound (a crash, a blast). The first
+    // failure of a level keeps its line: a rule that fires after `isFailed` is set changes
+    // nothing.
+    void setFailReason(FailReason reason);
+    static std::string_view failReasonLine(FailReason reason);
     void FailDelay();      // shows the fail panel; FailAd 0.15 s later
     void FailAd();
     void pause_ad();  // 0.15 s after "pause": the pause ad, then time scale 0
@@ -132,6 +158,8 @@ class GameManager final : public engine::Component {
     void spawnLevel();
     void spawnCar();
     void showSchemePanels();
+    void fadeHint();
+    void hideHint();
     // Whether the build has that scene (with a warning when not).
     bool hasScene(int buildIndex);
     // Time scale 1, the loading panel, then the scene at buildIndex loads at the end of the

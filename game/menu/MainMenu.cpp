@@ -16,6 +16,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_panel.h"
 #include "engine/ui/scroll_rect.h"
 #include "game/ads/_ads_manager.h"
 #include "game/platform_settings.h"
@@ -248,6 +249,13 @@ void MainMenu::UnlockLevels() {
             if (auto* widget = newest->getComponent<engine::Button>()) {
                 widget->setNormalColor(levelButtonColor);
             }
+        }
+    }
+    // The keyboard's focus opens the list on the newest playable level.
+    if (auto* panel =
+            level_panel ? level_panel->getComponentInParent<engine::FocusPanel>() : nullptr) {
+        if (engine::SceneObject* newest = childOf(level_panel, std::min(levels, offered - 1))) {
+            panel->firstSelected = newest->getComponent<engine::Button>();
         }
     }
 

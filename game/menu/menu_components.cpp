@@ -1,6 +1,7 @@
 // Publishing the menu components.
 #include "game/menu/menu_components.h"
 
+#include "game/menu/ButtonClickSound.h"
 #include "game/menu/Inro.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/ShareApp.h"
@@ -15,6 +16,7 @@ void registerMenuComponents(engine::ComponentRegistry& registry) {
     registry.add<Inro>("Inro");
     registry.add<deepbar>("deepbar");
     registry.add<oneDayReward>("oneDayReward");
+    registry.add<ButtonClickSound>("ButtonClickSound");
 }
 
 }  // namespace velmoro

@@ -25,6 +25,16 @@ inline constexpr std::string_view kLastRewardTimeKey = "LastRewardTime";
 inline constexpr std::string_view kDebugTimeKey = "DebugTime";
 inline constexpr std::string_view kMyRewardKey = "MY_REWARD_KEY";
 
+// The player's settings, under keys of their own beside the progress.
+inline constexpr std::string_view kVolumeKey = "settings.volume";          // float 0..1
+inline constexpr std::string_view kFullscreenKey = "settings.fullscreen";  // 1: fullscreen
+inline constexpr std::string_view kControlsKey = "settings.controls";      // ControlScheme
+// The window's last size and place on the desktop, in screen units, while it was windowed.
+inline constexpr std::string_view kWindowWidthKey = "settings.windowWidth";
+inline constexpr std::string_view kWindowHeightKey = "settings.windowHeight";
+inline constexpr std::string_view kWindowXKey = "settings.windowX";
+inline constexpr std::string_view kWindowYKey = "settings.windowY";
+
 // The numbered families: the number in plain decimal (n >= 0), no leading zeros, no separator.
 // Whether a car is owned: "vehicle0", "vehicle12".
 std::string vehicleKey(int n);

@@ -66,7 +66,8 @@ bool CarBase::GetBrake() const {
     if (isLevelCompleted()) return true;
     if (GameManager::isDesktopMode) {
         const auto* input = world().subsystem<engine::InputSystem>();
-        return input != nullptr && input->getKey(engine::Key::Space);
+        return input != nullptr && (input->getKey(engine::Key::Space) ||
+                                    input->getGamepadButton(engine::GamepadButton::A));
     }
     return GameManager::brake;
 }
@@ -78,7 +79,9 @@ bool CarBase::SpeedPress() const {
 }
 
 float CarBase::GetSpeed() const {
-    if (GameManager::isDesktopMode) return axis(world(), "Vertical");
+    // Reverse gear turns the keys and pedals round, as the HUD's gear indicator shows.
+    if (GameManager::isDesktopMode)
+        return (GameManager::gear ? 1.0f : -1.0f) * axis(world(), "Vertical");
     if (!GameManager::accelerate) return 0.0f;
     return GameManager::gear ? 1.0f : -1.0f;
 }

@@ -22,9 +22,10 @@
 // `GameManager::isDesktopMode` is true (its default; the app sets it false for
 // `--controls device`, where the on-screen controls drive as on a phone):
 //                desktop (isDesktopMode)               device
-//   GetBrake     level completed, or Space held         level completed, or `brake`
+//   GetBrake     level completed, Space or pad A held   level completed, or `brake`
 //   SpeedPress   the on-screen `accelerate` flag        "Vertical" axis above 0
-//   GetSpeed     "Vertical" axis (arrows / W S, pad)    0 without `accelerate`; +1 forward
+//   GetSpeed     "Vertical" axis (arrows / W S, pad),   0 without `accelerate`; +1 forward
+//                turned round in reverse `gear`
 //                                                       gear, -1 reverse (`gear`)
 //   GetLR        "Horizontal" x maxSteeringAngle        by `control_type`: on-screen wheel,
 //                                                       smoothed buttons, or 2 x tilt (g)

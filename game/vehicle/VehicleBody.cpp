@@ -124,6 +124,7 @@ void VehicleBody::onCollisionEnter(const engine::Collision& collision) {
     GameManager* manager = GameManager::_instance.get();
     if (manager == nullptr || manager->isCompleted || manager->isFailed) return;
 
+    manager->setFailReason(GameManager::FailReason::HitSomething);
     manager->isFailed = true;
     manager->Fail();
     engine::MeshRenderer* renderer = hit.getComponent<engine::MeshRenderer>();

@@ -47,6 +47,7 @@ void WHeelGroup::_SteerAngle(float steerAngle) {
 void WHeelGroup::reset() {
     GameManager* manager = GameManager::_instance.get();
     if (manager == nullptr || manager->isFailed) return;
+    manager->setFailReason(GameManager::FailReason::Airborne);
     manager->isFailed = true;
     manager->Fail();
 }

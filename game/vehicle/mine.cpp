@@ -18,6 +18,7 @@ void mine::onTriggerEnter(engine::Collider& other) {
     GameManager* manager = GameManager::_instance.get();
     if (manager == nullptr) return;
     stopChaseCamera(*manager);
+    manager->setFailReason(GameManager::FailReason::Mine);
     manager->isFailed = true;
     manager->Fail();
     freezeBody(manager->_vehicles.get());

@@ -10,7 +10,9 @@
 #include "engine/render/material_library.h"
 #include "engine/render/render_actions.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/gl_painter.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/null_painter.h"
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_components.h"
@@ -19,6 +21,7 @@
 #include "game/cameras/cameras_components.h"
 #include "game/level/level_components.h"
 #include "game/menu/menu_components.h"
+#include "game/settings/settings_components.h"
 #include "game/vehicle/vehicle_components.h"
 #include "platform/platform_actions.h"
 
@@ -36,12 +39,14 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
     registerCalendarComponents(registry);
     registerVehicleComponents(registry);
     registerCamerasComponents(registry);
+    registerSettingsComponents(registry);
 }
 
 void addGameScriptActions(engine::ScriptRunner& runner) {
     engine::addCoreActions(runner);
     engine::addInputActions(runner);
     engine::addUiActions(runner);
+    engine::addNoticeActions(runner);
     engine::addRenderActions(runner);
     platform::addPlatformActions(runner);
 }
@@ -69,17 +74,20 @@ GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts) {
     GameSubsystems added;
     world.addSubsystem(std::make_unique<engine::MeshLibrary>(parts.contentDir));
     world.addSubsystem(std::make_unique<engine::MaterialLibrary>(parts.contentDir));
-    added.render = &world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(parts.picture)));
+    added.render =
+        &world.addSubsystem(std::make_unique<engine::RenderSystem>(std::move(parts.picture)));
     if (parts.script) added.script = &world.addSubsystem(std::move(parts.script));
     added.input = &world.addSubsystem(std::make_unique<engine::InputSystem>());
     added.input->setScreenSize(parts.screenSize);
     added.events = &world.addSubsystem(std::make_unique<engine::EventSystem>());
     added.ui = &world.addSubsystem(
         std::make_unique<engine::UiSystem>(std::move(parts.painter), parts.contentDir / "sprites"));
+    added.focus = &world.addSubsystem(std::make_unique<engine::FocusNavigator>());
     added.services = &world.addSubsystem(platform::makeSimulatedPlatform(parts.services, world));
     added.physics = &world.addSubsystem(std::make_unique<engine::PhysicsSystem>());
     added.audio = &world.addSubsystem(
         std::make_unique<engine::AudioSystem>(parts.contentDir, std::move(parts.sound)));
+    added.notices = &world.addSubsystem(std::make_unique<engine::NoticeOverlay>());
     return added;
 }
 

@@ -16,6 +16,8 @@
 #include "engine/render/window.h"
 #include "engine/script/script_runner.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/painter_2d.h"
 #include "engine/ui/ui_system.h"
 #include "platform/platform_services.h"
@@ -62,15 +64,19 @@ struct GameSubsystems {
     engine::InputSystem* input = nullptr;
     engine::EventSystem* events = nullptr;
     engine::UiSystem* ui = nullptr;
+    engine::FocusNavigator* focus = nullptr;
     platform::PlatformServices* services = nullptr;
     engine::PhysicsSystem* physics = nullptr;
     engine::AudioSystem* audio = nullptr;
+    engine::NoticeOverlay* notices = nullptr;
 };
 
 // Adds the asset libraries and every subsystem to the world. The order is the order of each
-// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays; the
+// frame's phases: the 3D picture is drawn before the widgets and the phone's overlays, and the
+// player's notices over all of them; the
 // script feeds the input before anything reads it, and the widgets take the touches the input
-// has gathered in the same phase; the phone's services answer after both.
+// has gathered in the same phase, then the keyboard's focus its keys (its outline is drawn over
+// the widgets); the phone's services answer after both.
 GameSubsystems addGameSubsystems(engine::World& world, GameWorldParts parts);
 
 }  // namespace velmoro

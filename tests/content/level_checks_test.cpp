@@ -228,6 +228,71 @@ TEST(LevelChecks, EachRuleCatchesItsFault) {
     }
 }
 
+// The route's rules, on the tiny level driven straight into its finish 20 m ahead.
+struct RouteFault {
+    const char* what;
+    std::function<void(TinyLevel&)> make;
+    float endZ;  // where the route ends
+    const char* expected;
+};
+
+const RouteFault kRouteFaults[] = {
+    {"a mine beside the start",
+     [](TinyLevel& l) {
+         l.mine({1.5f, 0.0f, 6.0f});
+     },
+     20.6f, "'Level/Mine_1/mine_sensor' is within 1.5 m of the route's first 10 m"},
+    {"walls that squeeze the route",
+     [](TinyLevel& l) {
+         l.solid("wall_right", {1.1f, 0.45f, 15.0f}, {0.4f, 0.9f, 2.0f});
+         l.solid("wall_left", {-1.1f, 0.45f, 15.0f}, {0.4f, 0.9f, 2.0f});
+     },
+     20.6f, "the route has 1.80 m of room at (0.0, 14."},
+    {"a route that stops short of the finish", [](TinyLevel&) {}, 12.0f,
+     "the route ends 7.3 m from the finish trigger"},
+    {"two props in one place",
+     [](TinyLevel& l) {
+         SceneObject& props = l.add("Props", {0.0f, 0.0f, 0.0f});
+         for (const char* name : {"container_1", "container_2"}) {
+             SceneObject& box = l.add(name, {-3.0f, 1.3f, 12.0f}, &props);
+             box.addComponent<BoxCollider>().size = Vec3(2.0f);
+         }
+     },
+     20.6f, "'Level/Props/container_1' and 'Level/Props/container_2' overlap"},
+};
+
+TEST(LevelChecks, EachRouteRuleCatchesItsFault) {
+    {
+        TinyLevel level(false);
+        const Route route{2, {go(0.0f, 20.6f, 4.0f)}};
+        LevelMeasures measures;
+        EXPECT_EQ(checkLevel(level.root, 2, {&route, 2.0f, &measures}), std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(measures.routeLength, 20.6f);
+        EXPECT_FLOAT_EQ(measures.slotTolerance, 1.4f);
+        EXPECT_NEAR(measures.narrowest, 9.6f, 0.01f);  // the wall beside the start, 4.8 m off
+    }
+    for (const RouteFault& fault : kRouteFaults) {
+        TinyLevel level(false);
+        fault.make(level);
+        const Route route{2, {go(0.0f, fault.endZ, 4.0f)}};
+        const auto problems = checkLevel(level.root, 2, {&route, 2.0f, nullptr});
+        EXPECT_TRUE(hasProblem(problems, fault.expected))
+            << fault.what << ": expected \"" << fault.expected << "\", found" << joined(problems);
+    }
+}
+
+// The difficulty follows the level number by rank, whatever the scale of the scores.
+TEST(LevelChecks, RankCorrelationReadsTheOrderOfTheScores) {
+    std::vector<LevelMeasures> rising;
+    std::vector<LevelMeasures> falling;
+    for (int level = 1; level <= 10; ++level) {
+        rising.push_back({.level = level, .difficulty = static_cast<float>(level * level)});
+        falling.push_back({.level = level, .difficulty = static_cast<float>(-level)});
+    }
+    EXPECT_DOUBLE_EQ(difficultyRankCorrelation(rising), 1.0);
+    EXPECT_DOUBLE_EQ(difficultyRankCorrelation(falling), -1.0);
+}
+
 TEST(LevelChecks, SafeNamesAndMinesMayBeTouched) {
     // A ramp beside the car, a stand and a mine's body touching it: all safe to start against.
     TinyLevel level(false);
@@ -240,10 +305,13 @@ TEST(LevelChecks, SafeNamesAndMinesMayBeTouched) {
     EXPECT_TRUE(hasProblem(problems, "solid 'Level/ramp_1' overlaps the car")) << joined(problems);
 }
 
-TEST(LevelChecks, TheShippedLevelsPass) {
+// Every level passes with its route, and its difficulty rises with its number.
+TEST(LevelChecks, TheShippedLevelsPassAndGrowHarder) {
     const LevelsReport report = checkContentLevels(VELMORO_TEST_CONTENT_DIR);
     EXPECT_GE(report.levelCount, kMinimumLevels);
     EXPECT_EQ(report.problems, std::vector<std::string>{});
+    EXPECT_EQ(report.measures.size(), static_cast<std::size_t>(report.levelCount));
+    EXPECT_GE(difficultyRankCorrelation(report.measures), 0.8);
 }
 
 TEST(LevelChecks, ALevelTheLoaderRefusesIsReportedWithItsMessage) {
@@ -256,10 +324,12 @@ TEST(LevelChecks, ALevelTheLoaderRefusesIsReportedWithItsMessage) {
     std::ofstream(dir / "templates" / "levels" / "level3.json") << "{}";
     const LevelsReport report = checkContentLevels(dir);
     EXPECT_EQ(report.levelCount, 1);  // level3 is not reached past the missing level2
-    ASSERT_EQ(report.problems.size(), 1u);
+    ASSERT_EQ(report.problems.size(), 2u);
     EXPECT_NE(report.problems.front().find("level1: "), std::string::npos);
-    EXPECT_NE(report.problems.front().find("Spawn_Point"), std::string::npos);
-    EXPECT_NE(report.problems.front().find("scale"), std::string::npos);
+    EXPECT_NE(report.problems.front().find("cannot read the route"), std::string::npos);
+    EXPECT_NE(report.problems.back().find("level1: "), std::string::npos);
+    EXPECT_NE(report.problems.back().find("Spawn_Point"), std::string::npos);
+    EXPECT_NE(report.problems.back().find("scale"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

@@ -161,6 +161,7 @@ TEST(GameplayRunTest, CrashingIntoAWallFailsTheLevel) {
                                  "wait-active Panels/FailPanel 30\n"
                                  "expect inactive HUD\n"
                                  "expect inactive Panels/CompletePanel\n"
+                                 "expect text Panels/FailPanel/Window/Message \"You hit a wall\"\n"
                                  "+0.3 ad close\n",  // the failure ad
                                  straightLevel(false));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -169,21 +170,14 @@ TEST(GameplayRunTest, CrashingIntoAWallFailsTheLevel) {
     EXPECT_THAT(run.events(), ::testing::ElementsAre("level_start:3"));
 }
 
-// The straight road with a mine across it, 12 m ahead: its effect is the third child.
+// The straight road with the game's mine prop across it, 12 m ahead: its effect is the third
+// child.
 const std::string kMineLevel = R"({"name": "Straight", "children": [
     {"name": "Ground_Plane", "position": [0, -0.5, 30], "scale": [14, 1, 90],
      "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},
                     {"type": "BoxCollider"}]},
     {"name": "Spawn_Point", "position": [0, 0.05, 0]},
-    {"name": "Mine_1", "position": [0, 0, 12], "children": [
-      {"name": "mine_body", "position": [0, 0.06, 0], "tag": "mine", "scale": [0.7, 0.12, 0.7],
-       "components": [{"type": "MeshFilter", "mesh": "Cylinder"}, {"type": "MeshRenderer"},
-                      {"type": "BoxCollider"}]},
-      {"name": "mine_sensor",
-       "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.9, 1, 0.9],
-                       "center": [0, 0.5, 0]}, {"type": "mine"}]},
-      {"name": "mine_blast", "position": [0, 1, 0], "active": false,
-       "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer"}]}]}]})";
+    {"template": "props/mine", "name": "Mine_1", "position": [0, 0, 12]}]})";
 
 TEST(GameplayRunTest, DrivingOntoAMineSetsItOffAndFailsTheLevel) {
     GameplayRun run;
@@ -193,6 +187,7 @@ TEST(GameplayRunTest, DrivingOntoAMineSetsItOffAndFailsTheLevel) {
                                  "wait-active Panels/FailPanel 30\n"
                                  "expect active Straight/Mine_1/mine_blast\n"
                                  "expect inactive HUD\n"
+                                 "expect text Panels/FailPanel/Window/Message \"A mine went off\"\n"
                                  "+0.3 ad close\n",
                                  kMineLevel);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -217,6 +212,8 @@ TEST(GameplayRunTest, FiveSecondsAirborneOffAJumpFailTheLevel) {
                                  "@8 expect active HUD\n"     // under 4 s in the air
                                  "@10.5 expect inactive HUD\n"  // about 6 s: failed
                                  "wait-active Panels/FailPanel 10\n"
+                                 "expect text Panels/FailPanel/Window/Message "
+                                 "\"The car was in the air too long\"\n"
                                  "+0.3 ad close\n",
                                  kCliffLevel);
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -76,6 +76,26 @@ TEST(HeadlessRunTest, AGarbageStoreIsMovedAsideAndTheGameStarts) {
     EXPECT_THAT(text, HasSubstr("prefs.db"));
 }
 
+TEST(HeadlessRunTest, AStoreCutShortKeepsWhatItCanAndSaysWhatWasLostOnScreenForAWhile) {
+    ScratchDir dir;
+    for (const char* key : {"levels", "coins"}) {
+        ASSERT_EQ(runVelmoro({"prefs", "--data-dir", dir.str(), "set", key, "int", "1234"}).exitCode,
+                  0);
+    }
+    const std::filesystem::path store = dir.path() / "prefs.db";
+    std::filesystem::resize_file(store, std::filesystem::file_size(store) - 1);
+    const std::string script = dir.write(
+        "check.script",
+        "expect notice \"Saved progress was damaged; lost: the entries on its damaged part\"\n"
+        "@21 expect notice none\n");
+    const RunResult r = runVelmoro({"--headless", "--data-dir", dir.str(), "--script", script});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("not a whole number of pages"));
+    // What the cut page held is not guessed at: no wrong balance is read back.
+    const RunResult coins = runVelmoro({"prefs", "--data-dir", dir.str(), "get", "coins"});
+    EXPECT_NE(coins.out, "1024\n");
+}
+
 struct ExitCase {
     const char* what;
     const char* script;  // null: no script
@@ -98,7 +118,6 @@ const ExitCase kExitCases[] = {
     {"an ad watched when none is shown", "ad watch\n", {}, 3, "no full-screen ad is on screen"},
     {"ad networks that fail", "@1 quit\n", {"--ads", "all=error", "--installed-apps", "a.b,c.d"}, 0, ""},
     {"a bad ads option", nullptr, {"--ads", "display=maybe"}, 2, "--ads"},
-    {"an unknown key", "key-down Hyper\n", {}, 3, "Hyper"},
     {"an expectation that fails",
      "expect pref coins = 7\n",
      {},
@@ -115,9 +134,21 @@ const ExitCase kExitCases[] = {
      {"--scene", "42", "--frames", "1"},
      2,
      "no scene with build index 42"},
+    {"a content folder that is not there", nullptr, {"--content", "/nonexistent/velmoro", "--frames", "1"},
+     2, "the content folder /nonexistent/velmoro given by --content is not a folder"},
     {"a bad clock", nullptr, {"--clock", "yesterday", "--frames", "1"}, 2, "--clock"},
     {"an unknown option", nullptr, {"--fly"}, 2, "--fly"},
     {"--skip-intro with a scene", nullptr, {"--skip-intro", "--scene", "2"}, 2, "--skip-intro"},
+    {"a frame time that is not a number", nullptr, {"--dt", "nan", "--frames", "1"}, 2, "--dt"},
+    {"an infinite frame time", nullptr, {"--dt", "inf", "--frames", "1"}, 2, "--dt"},
+    {"a seed too large for 64 bits", nullptr, {"--seed", "99999999999999999999999", "--frames", "1"},
+     2, "--seed"},
+    {"a level past a whole number's range", nullptr, {"--level", "4294967297", "--frames", "1"}, 2,
+     "--level"},
+    {"a frame count with a fraction", nullptr, {"--frames", "1.5"}, 2, "--frames"},
+    {"an axis that does not exist", "axis Sideways 1\n", {}, 2, "'Sideways' is not an axis"},
+    {"an axis value that is not a number", "axis Horizontal lots\n", {}, 2, "'lots' is not a number"},
+    {"a key that does not exist, found before the run", "@5 key-down Hyper\n", {}, 2, "Hyper"},
 };
 
 class ExitCodeTest : public ::testing::TestWithParam<ExitCase> {};
@@ -152,6 +183,26 @@ TEST(HeadlessRunTest, WithNoDisplayAWindowedRunSaysHowToRun) {
         runVelmoro({"--data-dir", dir.str()}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_THAT(r.err, HasSubstr("--headless"));
+}
+
+// The benchmark drives its course through level 3 and reports; it keeps its progress
+// apart from the player's (here: the data directory of the environment).
+TEST(HeadlessRunTest, TheBenchmarkDrivesItsCourseAndPrintsTimesPhasesAndMemory) {
+    ScratchDir dir;
+    const RunResult r = runVelmoro({"--headless", "--benchmark"},
+                                   {{"XDG_DATA_HOME", dir.str() + "/xdg"}, {"TMPDIR", dir.str()}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "velmoro benchmark: level 3, 9[0-9][0-9] frames, headless"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("p50 [0-9.]+  p95 [0-9.]+  p99 [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex(
+                           "physics [0-9.]+  game [0-9.]+  UI [0-9.]+  render [0-9.]+"));
+    EXPECT_THAT(r.out, ::testing::ContainsRegex("peak memory: [0-9.]+ MiB"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "xdg" / "velmoro"));
+    // The scratch progress went with the run.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("benchmark")));
+    EXPECT_EQ(runVelmoro({"--benchmark", "--script", dir.write("a.script", "quit\n")}).exitCode, 2);
 }
 
 }  // namespace

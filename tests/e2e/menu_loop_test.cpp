@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,12 @@ const char* kPlayTutorial =
 // One player's install in a folder of its own, starting in the menu.
 class MenuRun {
   public:
-    RunResult play(const std::string& script, std::vector<std::string> extra = {}) {
+    RunResult play(const std::string& script, std::vector<std::string> extra = {}, int scene = 1) {
         std::vector<std::string> args = {"--headless",
                                          "--data-dir",
                                          data(),
                                          "--scene",
-                                         "1",
+                                         std::to_string(scene),
                                          "--script",
                                          dir.write("run.script", script)};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -144,6 +145,119 @@ wait-scene 2
     ASSERT_TRUE(button(2, "colors").is_object());
     EXPECT_EQ(button(2, "colors")["normal"], highlight);
     EXPECT_NE(button(1, "colors")["normal"], highlight);
+}
+
+// The whole loop without the pointer: intro, garage, a car on and back, the level list, level
+// 1 (the tutorial) to its end, on to level 2, paused there, home, the quit panel and out. The
+// words in braces are the player's moves, played on the keys or on a pad.
+const char* kLoopWithoutPointer = R"(wait-scene 1 20
++0.5 expect active {garage}/Select
+{right}
+{up}
+{confirm}
++0.2 expect active Garage/Turntable/Vehicles/Car1
+expect active {garage}/Buy
+{left}
+{confirm}
++0.2 expect active Garage/Turntable/Vehicles/Car0
+{confirm}
++0.2 expect active Canvas/LevelWindow
+{confirm}
+wait-scene 2
+{gas}
+wait-active TutorialHUD/BrakePage 20
++1 expect active TutorialHUD/BrakePage
+{confirm}
+wait-active TutorialHUD/SteerPage 20
+{confirm}
+wait-active TutorialHUD/CameraPage 20
+{confirm}
+wait-active Panels/CompletePanel 30
+{no-gas}
+# the completion ad, then on to level 2
++0.5 expect active Panels/CompletePanel
+{back}
+{confirm}
+wait-scene 2
++0.5 expect pref levels = 1
+{pause}
++0.2 expect active Panels/PausePanel
+# the pause ad
++0.3 expect active Panels/PausePanel
+{back}
+{down}
+{right}
+{confirm}
+wait-scene 1
+# with a level done, the calendar window opens by itself
++0.5 expect active DailyRewards/Window
+{back}
++0.1 expect inactive DailyRewards/Window
+{back}
++0.1 expect active Canvas/QuitPanel
+# the quit ad
++0.5 expect active Canvas/QuitPanel
+{back}
+{right}
+{confirm}
+# quitting ends the run before this
++2 expect active Canvas/LockPanel
+)";
+
+// The loop's moves as lines of a script: each press goes down and comes up a frame later.
+std::string loopScript(const std::map<std::string, std::string>& moves) {
+    std::string text = script(kLoopWithoutPointer);
+    for (const auto& [move, lines] : moves) {
+        const std::string token = "{" + move + "}";
+        for (std::size_t at = text.find(token); at != std::string::npos;
+             at = text.find(token, at + lines.size())) {
+            text.replace(at, token.size(), lines);
+        }
+    }
+    return text;
+}
+
+std::string keyPress(const std::string& key) {
+    return "+0.1 key-down " + key + "\nkey-up " + key;
+}
+
+std::string padPress(const std::string& button) {
+    return "+0.1 pad-down " + button + "\npad-up " + button;
+}
+
+// Plays the loop from the intro, with level 2 a short straight road.
+void expectLoopPlays(const std::map<std::string, std::string>& moves) {
+    MenuRun run;
+    const std::string levelTwo = run.dir.write("straight.json", kStraightLevel);
+    const RunResult r = run.play(loopScript(moves), {"--level", "2", "--level-file", levelTwo}, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(run.levelStarts(), ::testing::ElementsAre("1", "2"));
+    EXPECT_EQ(run.pref("levels"), "1");
+}
+
+TEST(MenuLoopTest, TheWholeLoopPlaysOnTheKeysAlone) {
+    expectLoopPlays({{"right", keyPress("RightArrow")},
+                     {"left", keyPress("LeftArrow")},
+                     {"up", keyPress("UpArrow")},
+                     {"down", keyPress("DownArrow")},
+                     {"confirm", keyPress("Enter")},
+                     {"back", keyPress("Escape")},
+                     {"pause", keyPress("Escape")},
+                     {"gas", "key-down UpArrow"},
+                     {"no-gas", "key-up UpArrow"}});
+}
+
+TEST(MenuLoopTest, TheWholeLoopPlaysOnAPadAlone) {
+    // The D-pad and the left stick both move the focus; the right trigger drives.
+    expectLoopPlays({{"right", padPress("DPadRight")},
+                     {"left", "+0.1 pad-axis LeftX -1\n+0.1 pad-axis LeftX 0"},
+                     {"up", padPress("DPadUp")},
+                     {"down", "+0.1 pad-axis LeftY -0.9\n+0.1 pad-axis LeftY 0"},
+                     {"confirm", padPress("A")},
+                     {"back", padPress("B")},
+                     {"pause", padPress("Start")},
+                     {"gas", "pad-axis RightTrigger 1"},
+                     {"no-gas", "pad-axis RightTrigger 0"}});
 }
 
 TEST(MenuLoopTest, ACarIsBoughtWithExactlyEnoughCoinsAndStaysBought) {
@@ -278,6 +392,30 @@ long bluePixels(const std::string& file) {
     }
     stbi_image_free(pixels);
     return count;
+}
+
+// Dragging across the garage turns its camera: the drag area takes the finger and lets the
+// orbit follow it, far faster than the idle drift of 2 degrees a second.
+TEST(MenuLoopTest, DraggingTheGarageTurnsItsCamera) {
+    MenuRun run;
+    const std::string before = run.file("before.json");
+    const std::string after = run.file("after.json");
+    const RunResult r = run.play(script("wait-scene 1\n+0.5 dump " + before +
+                                        "\ndrag {garage}/DragArea 400 0 1\ndump " + after + "\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The camera's world yaw, from the dump's pose of it.
+    const auto yaw = [](const std::string& file) {
+        const Json tree = readJson(file);
+        for (const Json& root : tree["objects"]) {
+            if (root["name"] != "GarageCamera") continue;
+            for (const Json& child : root["children"]) {
+                if (child["name"] == "Main Camera") return child["rotation"][1].get<float>();
+            }
+        }
+        ADD_FAILURE() << "no garage camera in " << file;
+        return 0.0f;
+    };
+    EXPECT_GT(yaw(after) - yaw(before), 20.0f) << yaw(before) << " -> " << yaw(after);
 }
 
 TEST(MenuLoopTest, APaintChosenInTheGarageShowsOnTheCarInTheLevel) {

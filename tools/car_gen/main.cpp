@@ -4,24 +4,13 @@
 // the files that are there.
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "tools/car_gen/car_builder.h"
 #include "tools/car_gen/car_designs.h"
-
-namespace {
-
-void write(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-}  // namespace
+#include "tools/level_gen/json_layout.h"
 
 int main(int argc, char** argv) {
     using namespace velmoro::tools;
@@ -38,14 +27,15 @@ int main(int argc, char** argv) {
         const auto& designs = carDesigns();
         for (std::size_t i = 0; i < designs.size(); ++i) {
             const int n = static_cast<int>(i);
-            write(cars / fmt::format("car{}.json", n),
-                  layoutObject(gameplayTemplate(designs[i], n)));
-            write(garage / fmt::format("display_car{}.json", n),
-                  layoutObject(displayTemplate(designs[i], n)));
-            write(garage / fmt::format("car_panel{}.json", n),
-                  layoutObject(garagePanel(designs[i], n, static_cast<int>(designs.size()))));
-            write(paints / fmt::format("car{}_paint.json", n),
-                  paintMaterial(designs[i]).dump() + "\n");
+            writeTextFile(cars / fmt::format("car{}.json", n),
+                          layoutObject(gameplayTemplate(designs[i], n)));
+            writeTextFile(garage / fmt::format("display_car{}.json", n),
+                          layoutObject(displayTemplate(designs[i], n)));
+            writeTextFile(garage / fmt::format("car_panel{}.json", n),
+                          layoutObject(
+                              garagePanel(designs[i], n, static_cast<int>(designs.size()))));
+            writeTextFile(paints / fmt::format("car{}_paint.json", n),
+                          paintMaterial(designs[i]).dump() + "\n");
             std::cout << fmt::format("car{}: {} ({}): {}\n", n, designs[i].garage.name,
                                      designs[i].garage.kind, designs[i].garage.idea);
         }

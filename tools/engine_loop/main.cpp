@@ -9,12 +9,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tools/wav/wav_file.h"
 
 namespace {
 
@@ -97,38 +98,7 @@ std::vector<std::int16_t> engineLoop() {
             1.0 + 0.12 * std::sin(kTwoPi * 15.0 * t) + 0.06 * std::sin(kTwoPi * 5.0 * t + 1.0);
         mix[n] = wobble * (body[n] + 0.9 * puff * noise[n] / noiseSize);
     }
-    double peak = 0.0;
-    for (double x : mix) peak = std::max(peak, std::fabs(x));
-    std::vector<std::int16_t> samples(kFrames);
-    for (int n = 0; n < kFrames; ++n) {
-        samples[n] = static_cast<std::int16_t>(std::lround(mix[n] / peak * kPeak * 32767.0));
-    }
-    return samples;
-}
-
-void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFFu));
-}
-
-// A plain PCM WAV file: mono, 16-bit.
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    putLittleEndian(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    putLittleEndian(out, 16, 4);  // format chunk size
-    putLittleEndian(out, 1, 2);   // PCM
-    putLittleEndian(out, 1, 2);   // channels
-    putLittleEndian(out, kSampleRate, 4);
-    putLittleEndian(out, kSampleRate * 2, 4);  // bytes per second
-    putLittleEndian(out, 2, 2);                // bytes per frame
-    putLittleEndian(out, 16, 2);               // bits per sample
-    out.write("data", 4);
-    putLittleEndian(out, dataBytes, 4);
-    for (std::int16_t s : samples) putLittleEndian(out, static_cast<std::uint16_t>(s), 2);
-    out.close();
-    return static_cast<bool>(out);
+    return velmoro::tools::toPcm16(mix, kPeak);
 }
 
 }  // namespace
@@ -138,7 +108,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: engine_loop OUT.wav\n";
         return 2;
     }
-    if (!writeWav(argv[1], engineLoop())) {
+    if (!velmoro::tools::writeWav(argv[1], engineLoop(), kSampleRate)) {
         std::cerr << "engine_loop: cannot write " << argv[1] << '\n';
         return 2;
     }

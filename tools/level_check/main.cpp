@@ -1,6 +1,9 @@
-// level_check CONTENT_DIR: checks every level template of a content folder; prints each problem
-// and exits with 1 when there is one or when there are fewer levels than the game needs.
+// level_check [--report] CONTENT_DIR: checks every level template of a content folder with its
+// route; prints each problem and exits with 1 when there is one or when there are fewer levels
+// than the game needs. With --report it first prints one JSON line per level with its measures
+// and difficulty, and the rank correlation of difficulty with the level number.
 #include <iostream>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -8,11 +11,17 @@
 
 int main(int argc, char** argv) {
     using namespace velmoro::tools;
-    if (argc != 2) {
-        std::cerr << "usage: level_check CONTENT_DIR\n";
+    const bool isReport = argc == 3 && std::string(argv[1]) == "--report";
+    if (argc != 2 && !isReport) {
+        std::cerr << "usage: level_check [--report] CONTENT_DIR\n";
         return 2;
     }
-    const LevelsReport report = checkContentLevels(argv[1]);
+    const LevelsReport report = checkContentLevels(argv[argc - 1]);
+    if (isReport) {
+        for (const LevelMeasures& m : report.measures) std::cout << measuresLine(m) << '\n';
+        std::cout << fmt::format("difficulty rank correlation with the level number: {:.3f}\n",
+                                 difficultyRankCorrelation(report.measures));
+    }
     for (const std::string& p : report.problems) std::cout << p << '\n';
     if (report.levelCount < kMinimumLevels) {
         std::cout << fmt::format("{} levels; the game needs at least {}\n", report.levelCount,

@@ -1,6 +1,9 @@
 // Object descriptions, one a line.
 #include "tools/level_gen/json_layout.h"
 
+#include <fstream>
+#include <stdexcept>
+
 namespace velmoro::tools {
 namespace {
 
@@ -36,6 +39,12 @@ std::string layoutObject(const Json& object) {
     write(object, 0, out);
     out += '\n';
     return out;
+}
+
+void writeTextFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace velmoro::tools

@@ -19,7 +19,6 @@ constexpr float kWallHeight = 0.9f;
 constexpr float kRailHeight = 0.7f;
 constexpr float kWallThickness = 0.4f;
 constexpr float kPostSize = 0.42f;    // hardly wider than a wall: no narrower lane at a post
-constexpr float kBlockLength = 2.0f;  // m: walls are built of blocks about this long
 // The car is placed here and settles onto its wheels.
 constexpr float kSpawnHeight = 0.05f;
 // Decals lie just above the road, each kind at its own height so that none flickers.
@@ -201,8 +200,10 @@ Spot along(Spot from, float yaw, float ahead, float right) {
             from.z + std::cos(a) * ahead - std::sin(a) * right};
 }
 
-LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawnYaw)
-    : number_(number), map_(std::move(map)), spawnYaw_(spawnYaw) {
+LevelBuilder::LevelBuilder(int number, std::vector<std::string> map, float spawnYaw,
+                           const Scenery& scenery)
+    : number_(number), map_(std::move(map)), spawnYaw_(spawnYaw), scenery_(scenery) {
+    route_.level = number;
     int spawns = 0;
     for (int row = 0; row < static_cast<int>(map_.size()); ++row) {
         width_ = std::max(width_, static_cast<int>(map_[static_cast<std::size_t>(row)].size()));
@@ -436,7 +437,7 @@ void LevelBuilder::addWallRuns(char wallChar) {
 void LevelBuilder::addWallSpan(Spot a, Spot b, float baseY, bool isRail) {
     const float length = std::hypot(b.x - a.x, b.z - a.z);
     const float yaw = yawOf(a, b);
-    const int blocks = std::max(1, static_cast<int>(std::lround(length / kBlockLength)));
+    const int blocks = std::max(1, static_cast<int>(std::lround(length / scenery_.wallBlock)));
     const float blockLength = length / static_cast<float>(blocks);
     const float height = isRail ? kRailHeight : kWallHeight;
     Json& into = isRail ? rails_ : walls_;
@@ -540,29 +541,11 @@ void LevelBuilder::addBollard(Spot at) {
                                     .mesh("Cylinder", "bollard_band")));
 }
 
-// A mine's parts in the order its rule reads them: the body, the trigger, and at child 2 the
-// blast, shown when the car drives in.
+// A mine: the game's one mine prop (body with its warning ring and beacon, trigger, and at
+// child 2 the blast), placed here.
 void LevelBuilder::mine(Spot at, float baseY) {
-    Obj m(nextName("Mine"), at3(at, baseY));
-    m.child(Obj("mine_body", {0.0f, 0.06f, 0.0f})
-                .tag("mine")
-                .scale({0.7f, 0.12f, 0.7f})
-                .mesh("Cylinder", "mine")
-                .box()
-                .child(Obj("mine_light", {0.0f, 0.6f, 0.0f})
-                           .scale({0.22f, 1.4f, 0.22f})
-                           .mesh("Sphere", "mine_light")));
-    m.child(Obj("mine_sensor", {0.0f, 0.0f, 0.0f})
-                .trigger({0.9f, 1.0f, 0.9f}, {0.0f, 0.5f, 0.0f})
-                .component({{"type", "mine"}}));
-    m.child(Obj("mine_blast", {0.0f, 1.0f, 0.0f})
-                .inactive()
-                .scale(Vec3(3.2f))
-                .mesh("Sphere", "blast", false)
-                .child(Obj("mine_blast_core", {0.0f, 0.0f, 0.0f})
-                           .scale(Vec3(0.55f))
-                           .mesh("Sphere", "blast_core", false)));
-    hazards_.push_back(m);
+    hazards_.push_back(
+        {{"template", "props/mine"}, {"name", nextName("Mine")}, {"position", vec(at3(at, baseY))}});
 }
 
 void LevelBuilder::finish(Spot centre, float yaw, float y, float zoneWidth) {
@@ -637,8 +620,10 @@ void LevelBuilder::deck(Spot centre, float yaw, float length, float width, float
     }
 }
 
-void LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
-    const float kickLength = 3.2f;
+Spot LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
+    // The kicker rises at about 13 degrees: gentle enough that every car still pulls up it at
+    // its top speed, so each one leaves the lip fast enough to fly the gap onto the landing.
+    const float kickLength = 4.8f;
     const float landingLength = 5.0f;
     const float height = 1.1f;
     props_.push_back(Obj(nextName("jump"), at3(along(foot, yaw, kickLength / 2), height / 2))
@@ -652,6 +637,7 @@ void LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
                          .scale({width, height, landingLength})
                          .mesh("Wedge", "jump")
                          .meshCollider());
+    return along(foot, yaw, kickLength + gap / 2);
 }
 
 void LevelBuilder::container(Spot centre, float yaw, int colour, float baseY) {
@@ -667,13 +653,14 @@ void LevelBuilder::container(Spot centre, float yaw, int colour, float baseY) {
                                     .mesh("Cube", "container_doors")));
 }
 
-void LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing) {
+std::string LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing) {
     const float turn = armYaw - 90.0f;  // the arm lies along the barrier's own +x
     Json keys = Json::array();
     for (const auto& [time, open] : openness(timing)) {
         keys.push_back({{"time", time}, {"rotation", vec({0.0f, turn, open * kBoomOpenAngle})}});
     }
-    Obj barrier(nextName("Animated_Barrier"), at3(pivot, 1.0f));
+    const std::string name = nextName("Animated_Barrier");
+    Obj barrier(name, at3(pivot, 1.0f));
     barrier.yaw(turn).component(clip(true, keys));
     const int pieces = 4;
     for (int i = 0; i < pieces; ++i) {
@@ -690,14 +677,16 @@ void LevelBuilder::boomBarrier(Spot pivot, float armYaw, float length, const Tim
                          .scale({0.7f, 1.2f, 0.7f})
                          .mesh("RoundedBox", "barrier_housing")
                          .box());
+    return name;
 }
 
-void LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timing) {
+std::string LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timing) {
     Json keys = Json::array();
     for (const auto& [time, open] : openness(timing)) {
         keys.push_back({{"time", time}, {"position", vec(at3(centre, -open * kRiserDepth))}});
     }
-    moving_.push_back(Obj(nextName("Animated_Barrier"), at3(centre, 0.0f))
+    const std::string name = nextName("Animated_Barrier");
+    moving_.push_back(Obj(name, at3(centre, 0.0f))
                           .yaw(yaw)
                           .component(clip(true, keys))
                           .child(Obj("stand_riser", {0.0f, 0.5f, 0.0f})
@@ -711,15 +700,17 @@ void LevelBuilder::riser(Spot centre, float yaw, float width, const Timing& timi
                           .yaw(yaw)
                           .scale({width + 0.2f, 1.0f, 0.55f})
                           .decal("Plane", "slot_dark"));
+    return name;
 }
 
-void LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
+std::string LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
     Json keys = Json::array();
     for (int i = 0; i <= 4; ++i) {
         keys.push_back({{"time", secondsPerTurn * static_cast<float>(i) / 4.0f},
                         {"rotation", vec({0.0f, 90.0f * static_cast<float>(i), 0.0f})}});
     }
-    Obj arms(nextName("Animated_Barrier"), at3(centre, 0.7f));
+    const std::string name = nextName("Animated_Barrier");
+    Obj arms(name, at3(centre, 0.7f));
     arms.component(clip(true, keys));
     for (const float side : {1.0f, -1.0f}) {
         arms.child(Obj(side > 0 ? "stand_sweep_a" : "stand_sweep_b",
@@ -733,11 +724,12 @@ void LevelBuilder::sweeper(Spot centre, float armLength, float secondsPerTurn) {
                          .scale({0.7f, 1.3f, 0.7f})
                          .mesh("Cylinder", "barrier_housing")
                          .box());
+    return name;
 }
 
 // The lift's trigger, platform and rails move as one body; its animator waits, disabled, for
 // the car to enter the trigger.
-void LevelBuilder::lift(Spot centre, float yaw, float height) {
+std::string LevelBuilder::lift(Spot centre, float yaw, float height) {
     const float rise = height / kLiftSpeed;
     const Vec3 bottom = at3(centre, -0.1f);
     const Vec3 top = at3(centre, height - 0.1f);
@@ -746,7 +738,8 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
                                    {{"time", kLiftWait + rise}, {"position", vec(top)}}});
     Json animator = clip(false, keys);
     animator["enabled"] = false;
-    Obj lift(nextName("Lift"), bottom);
+    const std::string name = nextName("Lift");
+    Obj lift(name, bottom);
     lift.yaw(yaw)
         .component(animator)
         .trigger({2.2f, 1.6f, 1.6f}, {0.0f, 1.0f, 1.9f})
@@ -774,6 +767,7 @@ void LevelBuilder::lift(Spot centre, float yaw, float height) {
                     .mesh("Cube", "rail_black"));
         }
     }
+    return name;
 }
 
 float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float height) {
@@ -783,17 +777,13 @@ float LevelBuilder::liftToDeck(Spot centre, float yaw, float deckLength, float h
 }
 
 void LevelBuilder::addTrees() {
-    std::vector<Spot> course;
-    for (int row = 0; row < static_cast<int>(map_.size()); ++row) {
-        for (int col = 0; col < width_; ++col) {
-            if (charAt(col, row) != ' ') course.push_back(spotOf(col, row));
-        }
-    }
     const Json& ground = ground_.front();
     const float cx = static_cast<float>(ground["position"][0].get<double>());
     const float cz = static_cast<float>(ground["position"][2].get<double>());
     const float halfW = static_cast<float>(ground["scale"][0].get<double>()) / 2 - 2.0f;
     const float halfD = static_cast<float>(ground["scale"][2].get<double>()) / 2 - 2.0f;
+    const float band = scenery_.treeBand;
+    const int reach = static_cast<int>(std::ceil(band)) + 1;
     Json trees = Json::array();
     const float step = 4.0f;
     for (float x = cx - halfW; x <= cx + halfW; x += step) {
@@ -802,10 +792,18 @@ void LevelBuilder::addTrees() {
             if (h % 100 >= 45) continue;
             const Spot s{x + static_cast<float>(h % 7) * 0.4f - 1.2f,
                          z + static_cast<float>((h / 7) % 7) * 0.4f - 1.2f};
+            // The nearest course cell, looked for only as far as a tree may stand from it.
+            const int col = static_cast<int>(std::lround(s.x)) + spawn_.col;
+            const int row = spawn_.row - static_cast<int>(std::lround(s.z));
             float nearest = 1e9f;
-            for (const Spot& c : course)
-                nearest = std::min(nearest, std::hypot(c.x - s.x, c.z - s.z));
-            if (nearest < 4.0f || nearest > 14.0f) continue;
+            for (int r = row - reach; r <= row + reach; ++r) {
+                for (int c = col - reach; c <= col + reach; ++c) {
+                    if (charAt(c, r) == ' ') continue;
+                    const Spot cell = spotOf(c, r);
+                    nearest = std::min(nearest, std::hypot(cell.x - s.x, cell.z - s.z));
+                }
+            }
+            if (nearest < 4.0f || nearest > band) continue;
             const float size = 0.8f + static_cast<float>((h / 49) % 5) * 0.12f;
             const Obj trunk = Obj("tree_trunk", {0.0f, 0.9f * size, 0.0f})
                                   .scale({0.3f * size, 1.8f * size, 0.3f * size})
@@ -818,6 +816,10 @@ void LevelBuilder::addTrees() {
         }
     }
     decor_.push_back(group("Trees", trees));
+}
+
+void LevelBuilder::route(std::vector<Waypoint> points) {
+    route_.points = std::move(points);
 }
 
 std::string LevelBuilder::text() const {

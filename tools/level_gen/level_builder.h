@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "tools/level_check/level_route.h"
 #include "tools/level_gen/json_layout.h"
 
 namespace velmoro::tools {
@@ -45,11 +46,18 @@ struct Timing {
 
 enum class Marker { Brake, Steer, Camera };
 
+// How the level's surroundings are dressed.
+struct Scenery {
+    float wallBlock = 2.0f;  // m: walls are built of blocks about this long
+    float treeBand = 14.0f;  // m from the course within which trees stand (from 4 m)
+};
+
 class LevelBuilder {
   public:
     // Throws std::invalid_argument for a map without exactly one 'S' or with an unknown
     // character.
-    LevelBuilder(int number, std::vector<std::string> map, float spawnYaw = 0.0f);
+    LevelBuilder(int number, std::vector<std::string> map, float spawnYaw = 0.0f,
+                 const Scenery& scenery = {});
 
     // The centre of the one cell marked `name`; throws std::invalid_argument otherwise.
     Spot at(char name) const;
@@ -66,8 +74,9 @@ class LevelBuilder {
     void ramp(Spot foot, float yaw, float length, float width, float height, float baseY = 0.0f);
     // A raised road (safe on every side), centred on `centre`, `length` along yaw.
     void deck(Spot centre, float yaw, float length, float width, float height);
-    // A kicker ramp from `foot` along yaw, a gap, and a landing ramp down to the ground.
-    void jump(Spot foot, float yaw, float width, float gap);
+    // A kicker ramp from `foot` along yaw, a gap, and a landing ramp down to the ground;
+    // returns the middle of the gap, on the ground.
+    Spot jump(Spot foot, float yaw, float width, float gap);
     // A shipping container (safe), lying along yaw.
     void container(Spot centre, float yaw, int colour, float baseY = 0.0f);
     // A wall (fails) from a to b on a floor at baseY; for raised roads.
@@ -75,18 +84,23 @@ class LevelBuilder {
     void cone(Spot at, float baseY = 0.0f);
     void mine(Spot at, float baseY = 0.0f);
 
+    // The moving pieces return their names, for the route's waits.
     // A barrier arm pivoting up at `pivot`, reaching `length` along armYaw when shut.
-    void boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing);
+    std::string boomBarrier(Spot pivot, float armYaw, float length, const Timing& timing);
     // A wall `width` wide across yaw that sinks into the road while open.
-    void riser(Spot centre, float yaw, float width, const Timing& timing);
+    std::string riser(Spot centre, float yaw, float width, const Timing& timing);
     // Two arms of armLength turning about a post at `centre`, once every `secondsPerTurn`.
-    void sweeper(Spot centre, float armLength, float secondsPerTurn);
+    std::string sweeper(Spot centre, float armLength, float secondsPerTurn);
     // A lift platform at `centre` (6 m along yaw, 3.4 m across) that rises to `height` two
     // seconds after the car drives onto it.
-    void lift(Spot centre, float yaw, float height);
+    std::string lift(Spot centre, float yaw, float height);
     // A lift at `centre` and a 9 m wide deck at its top, `deckLength` beyond it along yaw;
     // returns how far ahead of the lift's centre the deck ends.
     float liftToDeck(Spot centre, float yaw, float deckLength, float height);
+
+    // The way the level is meant to be driven, from the spawn point into the slot.
+    void route(std::vector<Waypoint> points);
+    const Route& route() const { return route_; }
 
     // The template file's text.
     std::string text() const;
@@ -115,6 +129,7 @@ class LevelBuilder {
     int number_;
     std::vector<std::string> map_;
     float spawnYaw_;
+    Scenery scenery_;
     Cell spawn_;
     int width_ = 0;
     std::map<std::string, int> counts_;
@@ -127,6 +142,7 @@ class LevelBuilder {
     Json finish_ = Json::array();
     Json tutorial_ = Json::array();
     Json decor_ = Json::array();
+    Route route_;
 };
 
 }  // namespace velmoro::tools

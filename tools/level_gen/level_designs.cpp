@@ -3,6 +3,8 @@
 // ones 7 or more.
 #include "tools/level_gen/level_designs.h"
 
+#include "tools/level_gen/level_composer.h"
+
 #include <initializer_list>
 
 namespace velmoro::tools {
@@ -53,6 +55,7 @@ LevelBuilder level1() {
     b.marker(Marker::Steer, b.at('T'), 0.0f, 9.6f);
     b.marker(Marker::Camera, b.at('C'), 0.0f, 9.6f);
     b.finish(b.at('F'), 0.0f, 0.0f, 2.4f);
+    b.route({go(0, 45.2, 4)});
     return b;
 }
 
@@ -78,6 +81,7 @@ LevelBuilder level2() {
         "  #########",
     }));
     b.finish(b.at('F'), 0.0f);
+    b.route({go(0, 31.2, 4)});
     return b;
 }
 
@@ -101,6 +105,9 @@ LevelBuilder level3() {
         "#########",
     }));
     b.finish(b.at('F'), 90.0f);
+    b.route({go(0, 16, 4),
+             go(0, 22, 3),
+             go(13.2, 22, 3)});
     return b;
 }
 
@@ -124,6 +131,14 @@ LevelBuilder level4() {
         "###########",
     }));
     b.finish(b.at('F'), 0.0f);
+    b.route({go(0, 6, 4),
+             go(2.5, 10, 3.5),
+             go(2.5, 13, 3.5),
+             go(-2.5, 20, 3.5),
+             go(-2.5, 24, 3.5),
+             go(2.5, 31, 3.5),
+             go(2.5, 35, 3.5),
+             go(0, 40.2, 3)});
     return b;
 }
 
@@ -149,6 +164,9 @@ LevelBuilder level5() {
     b.deck(along(foot, 0.0f, 11.0f), 0.0f, 10.0f, 7.2f, 1.2f);
     b.ramp(b.at('D'), 180.0f, 6.0f, 7.2f, 1.2f);
     b.finish(b.at('F'), 270.0f);
+    b.route({go(0, 33, 4),
+             go(0, 39, 3),
+             go(-23.2, 39, 3)});
     return b;
 }
 
@@ -168,6 +186,14 @@ LevelBuilder level6() {
         "  ###############",
     }));
     b.finish(b.at('F'), 180.0f);
+    b.route({go(0.5, 16, 4),
+             go(0.2, 20.5, 3),
+             go(1.3, 23.6, 3),
+             go(4, 24.2, 3),
+             go(6.7, 23.6, 3),
+             go(7.8, 20.5, 3),
+             go(7.5, 16, 3),
+             go(7, 3.8, 3)});
     return b;
 }
 
@@ -210,6 +236,24 @@ LevelBuilder level7() {
         }
     }
     b.finish(b.at('F'), 270.0f);
+    b.route({go(8, 0, 4),
+             go(16, 0, 3.5),
+             go(18.5, 2, 3),
+             go(19, 5, 3),
+             go(18, 8.5, 3),
+             go(14, 10, 3.5),
+             go(4, 10, 3.5),
+             go(0.5, 11.5, 3),
+             go(-0.2, 15, 3),
+             go(0.5, 18.5, 3),
+             go(4, 20, 3.5),
+             go(14, 20, 3.5),
+             go(18, 21.5, 3),
+             go(19, 25, 3),
+             go(18, 28.5, 3),
+             go(14, 30.2, 3.5),
+             go(4, 30.5, 3.5),
+             go(-2.2, 31, 3)});
     return b;
 }
 
@@ -233,6 +277,11 @@ LevelBuilder level8() {
         "#########",
     }));
     b.finish(b.at('F'), 90.0f);
+    b.route({go(0, 3, 4),
+             go(-1, 7, 3.5),
+             go(-1, 24, 3.5),
+             go(-1, 28.5, 3),
+             go(13.2, 29, 3)});
     return b;
 }
 
@@ -256,6 +305,9 @@ LevelBuilder level9() {
         "#######################",
     }));
     b.finish(b.at('F'), 0.0f);
+    b.route({go(-2, 3, 3),
+             go(-2, 22, 3.5),
+             go(0, 28.2, 3)});
     return b;
 }
 
@@ -277,9 +329,14 @@ LevelBuilder level10() {
         "#########",
     }));
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 2.6f);
-    for (const float x : {-2.5f, 0.0f, 2.5f}) b.mine(along(kicker, 0.0f, 4.5f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 2.6f);
+    for (const float x : {-2.5f, 0.0f, 2.5f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 90.0f);
+    b.route({go(0, 13, 8),
+             go(0, 27, 8),
+             go(0, 31, 3),
+             go(0, 35, 3),
+             go(17.2, 35, 3)});
     return b;
 }
 
@@ -303,6 +360,11 @@ LevelBuilder level11() {
     b.boomBarrier(along(b.at('A'), 0.0f, 0.0f, -3.0f), 90.0f, 5.6f, {3.0f, 1.0f, 3.0f, 0.0f});
     b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {3.0f, 1.0f, 3.0f, 2.5f});
     b.finish(b.at('F'), 90.0f);
+    b.route({waitOpen(0, 4.5, "Animated_Barrier_1"),
+             go(0, 17, 4),
+             go(0, 24, 3),
+             waitOpen(8.5, 24, "Animated_Barrier_2"),
+             go(19.2, 24, 3)});
     return b;
 }
 
@@ -327,6 +389,9 @@ LevelBuilder level12() {
     const float height = 3.0f;
     b.liftToDeck(lift, 0.0f, 24.0f, height);
     b.finish(b.at('F'), 0.0f, height);
+    b.route({go(0, 9, 3),
+             waitRisen(0, 12.5, "Lift_1"),
+             go(0, 35.2, 3)});
     return b;
 }
 
@@ -352,6 +417,14 @@ LevelBuilder level13() {
         "###############################",
     }), 90.0f);
     b.finish(b.at('F'), 0.0f);
+    b.route({go(16, 0, 4),
+             go(20, 1, 3),
+             go(21.5, 5, 3),
+             go(21.5, 14, 3),
+             go(18, 17, 3),
+             go(14, 17, 2.5),
+             go(10.5, 20, 2.5),
+             go(10, 24.2, 2.5)});
     return b;
 }
 
@@ -389,6 +462,18 @@ LevelBuilder level14() {
         "########",
     }));
     b.finish(b.at('F'), 270.0f);
+    b.route({go(0, 4, 3.5),
+             go(-1.1, 6.5, 3),
+             go(-0.5, 11, 3),
+             go(1.5, 14.5, 3),
+             go(5, 15, 3),
+             go(8, 14.5, 3),
+             go(11.5, 18, 3),
+             go(10.5, 25, 3),
+             go(11, 31, 3),
+             go(7, 32.5, 3),
+             go(4, 34.5, 3),
+             go(-0.2, 34, 3)});
     return b;
 }
 
@@ -415,6 +500,12 @@ LevelBuilder level15() {
     b.riser(b.at('Q'), 0.0f, 5.6f, {2.0f, 0.8f, 2.5f, 2.6f});
     b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {2.5f, 1.0f, 3.0f, 1.0f});
     b.finish(b.at('F'), 90.0f);
+    b.route({waitOpen(0, 4.3, "Animated_Barrier_1"),
+             waitOpen(0, 14.3, "Animated_Barrier_2"),
+             go(0, 23, 4),
+             go(0, 28, 3),
+             waitOpen(6.5, 28, "Animated_Barrier_3"),
+             go(20.2, 28, 3)});
     return b;
 }
 
@@ -456,6 +547,15 @@ LevelBuilder level16() {
         " #######",
     }));
     b.finish(b.at('F'), 0.0f);
+    b.route({go(0.5, 11, 3),
+             go(0.5, 16, 2),
+             go(12, 17.5, 3),
+             go(15, 17.5, 2),
+             go(16.5, 30, 3),
+             go(16.5, 33, 2),
+             go(8, 34.5, 3),
+             go(5, 34.5, 2),
+             go(3, 44.2, 2.5)});
     return b;
 }
 
@@ -492,6 +592,12 @@ LevelBuilder level17() {
     }
     b.ramp(b.at('D'), 180.0f, 8.0f, width, height);
     b.finish(b.at('F'), 270.0f);
+    b.route({go(0, 10, 3.5),
+             go(0, 40, 3.5),
+             go(0, 52, 3.5),
+             go(0, 56.5, 3),
+             go(-7, 57, 3.5),
+             go(-19.2, 57, 3)});
     return b;
 }
 
@@ -534,6 +640,20 @@ LevelBuilder level18() {
     const float deckEnd = b.liftToDeck(lift, 0.0f, 20.0f, height);
     b.ramp(along(lift, 0.0f, deckEnd + 12.0f), 180.0f, 12.0f, 8.6f, height);
     b.finish(b.at('F'), 180.0f);
+    b.route({go(0, 6, 3),
+             waitRisen(0, 11.5, "Lift_1"),
+             go(0, 32, 3),
+             go(0, 52, 3),
+             go(0, 58, 3),
+             go(14, 58, 3),
+             go(14, 53, 3),
+             go(15.5, 47, 3),
+             go(13.5, 39, 3),
+             go(14.5, 31, 3),
+             go(12.5, 23, 3),
+             go(15.5, 15, 3),
+             go(14, 10, 3),
+             go(14, 3.8, 3)});
     return b;
 }
 
@@ -560,6 +680,13 @@ LevelBuilder level19() {
     }));
     b.sweeper(b.at('M'), 6.0f, 10.0f);
     b.finish(b.at('F'), 0.0f);
+    b.route({waitClear(0, 6, "Animated_Barrier_1", 140, 160),
+             go(0, 11, 3.5),
+             go(1.5, 19, 3.5),
+             go(5.5, 19.5, 3.5),
+             go(9, 21, 3),
+             go(10, 24, 3),
+             go(10, 30.2, 3)});
     return b;
 }
 
@@ -585,9 +712,14 @@ LevelBuilder level20() {
         "#########",
     }));
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 3.0f);
-    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.7f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 2.8f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 0.0f);
+    b.route({go(0, 11, 8),
+             go(0, 28, 8),
+             go(1, 31, 3),
+             go(1, 39, 3),
+             go(1, 45.2, 3)});
     return b;
 }
 
@@ -609,6 +741,12 @@ LevelBuilder level21() {
         "                           #######",
     }));
     b.finish(b.at('F'), 270.0f);
+    b.route({go(0, 8, 3),
+             go(-2, 12.5, 2.5),
+             go(-5, 12.5, 2.5),
+             go(-8.5, 14.5, 2),
+             go(-10.5, 16.7, 2),
+             go(-13.2, 17, 2)});
     return b;
 }
 
@@ -652,6 +790,23 @@ LevelBuilder level22() {
     b.ramp(along(foot, 90.0f, 20.0f), 270.0f, 6.0f, 5.6f, 1.2f);
     b.riser(along(b.at('Q'), 90.0f, 0.0f, 0.5f), 90.0f, 6.6f, {2.0f, 0.8f, 2.5f, 1.2f});
     b.finish(b.at('F'), 270.0f);
+    b.route({waitOpen(0.5, 5.5, "Animated_Barrier_1"),
+             go(0.5, 16, 4),
+             go(1, 20, 3),
+             go(5, 21, 3),
+             go(11, 21, 3),
+             go(34, 21.5, 3),
+             go(39, 22, 2.5),
+             go(40.5, 26, 2.5),
+             go(39.7, 30, 2.5),
+             go(38.8, 33, 2.5),
+             go(39.5, 36, 2.5),
+             go(40.5, 39, 2.5),
+             go(40, 44, 2.5),
+             go(39, 48, 2.5),
+             go(34, 48.5, 3),
+             waitOpen(29.2, 48.5, "Animated_Barrier_2"),
+             go(11.8, 49, 3)});
     return b;
 }
 
@@ -682,6 +837,21 @@ LevelBuilder level23() {
         " ######",
     }));
     b.finish(b.at('F'), 270.0f);
+    b.route({go(0.5, 13, 3),
+             go(0.5, 28, 2),
+             go(19, 29.5, 3),
+             go(24, 29.5, 2),
+             go(25.5, 11, 3),
+             go(25.5, 6, 2),
+             go(13, 4.5, 3),
+             go(9, 4.5, 2),
+             go(7.5, 17, 3),
+             go(7.5, 21, 2),
+             go(14, 22.5, 3),
+             go(18, 22.5, 2),
+             go(19.5, 16, 3),
+             go(19.5, 12, 2),
+             go(11.8, 11, 3)});
     return b;
 }
 
@@ -717,9 +887,17 @@ LevelBuilder level24() {
     const float deckEnd = b.liftToDeck(lift, 0.0f, 16.0f, height);
     b.ramp(along(lift, 0.0f, deckEnd + 12.0f), 180.0f, 12.0f, 8.6f, height);
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 3.0f);
-    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.7f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 3.0f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 90.0f);
+    b.route({go(0, 8, 3),
+             waitRisen(0, 12.5, "Lift_1"),
+             go(0, 30, 4),
+             go(0, 43, 8),
+             go(0, 62, 8),
+             go(0, 67, 3),
+             go(0, 70, 3),
+             go(22.2, 70, 3)});
     return b;
 }
 
@@ -781,6 +959,28 @@ LevelBuilder level25() {
     b.ramp(along(foot, 0.0f, 20.0f), 180.0f, 6.0f, width, height);
     b.sweeper(b.at('M'), 4.5f, 9.0f);
     b.finish(b.at('F'), 0.0f);
+    b.route({go(0, 6, 3),
+             go(0.5, 9, 2),
+             go(0.5, 15.5, 2),
+             waitOpen(0.5, 16.7, "Animated_Barrier_1"),
+             go(0, 25, 4),
+             go(2, 28, 3),
+             go(8, 28, 3),
+             go(13, 28, 3),
+             waitOpen(16.5, 28, "Animated_Barrier_2"),
+             go(24, 28, 3),
+             go(25.5, 32, 2.5),
+             go(25.5, 58, 2.5),
+             go(24, 63.5, 2.5),
+             go(20, 63.7, 2.5),
+             go(17.5, 65.5, 2),
+             go(13, 65.5, 2),
+             go(9.5, 65.5, 2),
+             go(8, 68.5, 2.5),
+             go(4, 69.2, 2.5),
+             go(0.5, 68.5, 2.5),
+             go(0, 72, 2.5),
+             go(0, 75.2, 2.5)});
     return b;
 }
 
@@ -817,6 +1017,15 @@ const std::vector<LevelDesign>& levelDesigns() {
         {"everything at once, with a 2.6 m gap and a 3 m walled bridge", level25},
     };
     return designs;
+}
+
+int levelCount() {
+    return kLastLevel;
+}
+
+LevelBuilder buildLevel(int number) {
+    if (number >= kFirstComposedLevel) return composeLevel(number);
+    return levelDesigns().at(static_cast<std::size_t>(number - 1)).build();
 }
 
 }  // namespace velmoro::tools

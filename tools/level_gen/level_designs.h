@@ -1,4 +1,5 @@
-// The game's levels, easiest first: each one's map and pieces.
+// The game's levels, easiest first: the first ones drawn by hand, the rest composed from a
+// grammar of segments by level_composer.
 #pragma once
 
 #include <string>
@@ -13,7 +14,11 @@ struct LevelDesign {
     LevelBuilder (*build)();
 };
 
-// Element i is level i + 1.
+// The hand-drawn levels; element i is level i + 1.
 const std::vector<LevelDesign>& levelDesigns();
+
+// How many levels the game has, and level `number` (from 1) of them.
+int levelCount();
+LevelBuilder buildLevel(int number);
 
 }  // namespace velmoro::tools

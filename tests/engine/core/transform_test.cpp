@@ -49,6 +49,45 @@ TEST_F(TransformTest, TheWorldPoseAndMatrixFollowAnAncestorMovedAfterTheyWereRea
     expectNear(leaf.forward(), {1, 0, 0});
 }
 
+// Counts what it hears, and reads the pose again when told to.
+struct CountingListener final : TransformListener {
+    int heard = 0;
+    void worldPoseChanged(Transform& /*transform*/) override { ++heard; }
+};
+
+TEST_F(TransformTest, ListenersHearTheFirstChangeSinceThePoseWasLastRead) {
+    Transform& root = world.createObject("Root").transform();
+    Transform& middle = world.createObject("Middle", &root.object()).transform();
+    Transform& leaf = world.createObject("Leaf", &middle.object()).transform();
+    Transform& other = world.createObject("Other").transform();
+    CountingListener listener;
+    leaf.addListener(listener);
+
+    root.setPosition({1, 0, 0});
+    EXPECT_EQ(listener.heard, 1) << "an ancestor moved";
+    middle.setLocalScale({2, 2, 2});
+    EXPECT_EQ(listener.heard, 1) << "no news until the pose is read";
+    // The matrix alone does not count as reading the pose.
+    static_cast<void>(leaf.localToWorldMatrix());
+    root.setPosition({2, 0, 0});
+    EXPECT_EQ(listener.heard, 1);
+
+    expectNear(leaf.position(), {2, 0, 0});
+    leaf.setLocalPosition({0, 1, 0});
+    EXPECT_EQ(listener.heard, 2) << "its own local pose";
+    static_cast<void>(leaf.rotation());
+    leaf.setParent(&other, false);
+    EXPECT_EQ(listener.heard, 3) << "a new parent";
+    static_cast<void>(leaf.position());
+    other.setEulerAngles({0, 30, 0});
+    EXPECT_EQ(listener.heard, 4) << "the new parent turned";
+
+    leaf.removeListener(listener);
+    static_cast<void>(leaf.position());
+    other.setPosition({0, 0, 0});
+    EXPECT_EQ(listener.heard, 4);
+}
+
 TEST_F(TransformTest, DetachAndReparentKeepTheWorldPose) {
     Transform& a = world.createObject("A").transform();
     Transform& b = world.createObject("B").transform();

@@ -51,20 +51,24 @@ TEST(InputActionsTest, KeysAxesAndTiltGoThroughTheInputSystem) {
     EXPECT_EQ(run.runner->exitCode(), std::nullopt);
 }
 
-TEST(InputActionsTest, BadArgumentsEndTheRunWithExit3) {
+TEST(InputActionsTest, BadArgumentsAreRefusedBeforeTheRun) {
     const std::pair<const char*, const char*> rows[] = {
-        {"key-down Spcae\n", "line 1: key-down: 'Spcae' is not a key"},
-        {"key-up space\n", "'space' is not a key"},
+        {"key-down Spcae\n", ":1: key-down: 'Spcae' is not a key"},
+        {"@3 key-up space\n", "'space' is not a key"},
         {"axis Horizontal fast\n", "'fast' is not a number (or none)"},
+        {"axis Sideways 1\n", "'Sideways' is not an axis"},
         {"tilt 1e99\n", "'1e99' is not a number"},
         {"tilt 0.5x\n", "'0.5x' is not a number"},
+        {"axis Horizontal\n", "takes 2 argument(s)"},
+        {"key-down A B\n", "takes 1 argument(s)"},
     };
     for (const auto& [text, message] : rows) {
-        ScriptedWorld run(text);
-        run.world.frame(kFrame);
-        EXPECT_EQ(run.runner->exitCode(), kExitActionFailed) << text;
-        EXPECT_THAT(run.runner->message(), HasSubstr(message));
-        EXPECT_TRUE(run.world.isQuitRequested());
+        try {
+            ScriptedWorld run(text);
+            ADD_FAILURE() << text << ": accepted";
+        } catch (const ScriptError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(message)) << text;
+        }
     }
 }
 
@@ -73,11 +77,6 @@ TEST(InputActionsTest, ARunWithoutInputSystemFailsClearly) {
     run.world.frame(kFrame);
     EXPECT_EQ(run.runner->exitCode(), kExitActionFailed);
     EXPECT_THAT(run.runner->message(), HasSubstr("this run has no input system"));
-}
-
-TEST(InputActionsTest, ArgumentCountsAreCheckedBeforeTheRun) {
-    EXPECT_THROW(ScriptedWorld("axis Horizontal\n"), ScriptError);
-    EXPECT_THROW(ScriptedWorld("key-down A B\n"), ScriptError);
 }
 
 }  // namespace

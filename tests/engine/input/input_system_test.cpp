@@ -276,19 +276,22 @@ TEST_F(InputTest, TiltComesFromHoldThenSensorThenKeys) {
     struct Row {
         const char* what;
         std::optional<float> sensor;  // nothing: no pad
+        std::optional<float> device;  // the device's own sensor; nothing: none
         const std::vector<Key> keys;
         std::optional<float> held;
         float expected;
     };
     const Row rows[] = {
-        {"nothing", std::nullopt, {}, std::nullopt, 0.0f},
-        {"E tilts right", std::nullopt, {Key::E}, std::nullopt, 0.5f},
-        {"Q tilts left", std::nullopt, {Key::Q}, std::nullopt, -0.5f},
-        {"Q and E cancel", std::nullopt, {Key::Q, Key::E}, std::nullopt, 0.0f},
+        {"nothing", std::nullopt, std::nullopt, {}, std::nullopt, 0.0f},
+        {"E tilts right", std::nullopt, std::nullopt, {Key::E}, std::nullopt, 0.5f},
+        {"Q tilts left", std::nullopt, std::nullopt, {Key::Q}, std::nullopt, -0.5f},
+        {"Q and E cancel", std::nullopt, std::nullopt, {Key::Q, Key::E}, std::nullopt, 0.0f},
         // A pad's sensor wins over the keys.
-        {"sensor over keys", 0.25f, {Key::E}, std::nullopt, 0.25f},
+        {"sensor over keys", 0.25f, std::nullopt, {Key::E}, std::nullopt, 0.25f},
+        // The phone's own sensor wins over a pad's.
+        {"device over pad", 0.25f, -0.125f, {Key::E}, std::nullopt, -0.125f},
         // A script's hold wins over everything.
-        {"hold over sensor", 0.25f, {Key::E}, -0.75f, -0.75f},
+        {"hold over sensor", 0.25f, -0.125f, {Key::E}, -0.75f, -0.75f},
     };
     for (const Row& row : rows) {
         World w;
@@ -297,6 +300,7 @@ TEST_F(InputTest, TiltComesFromHoldThenSensorThenKeys) {
             in.setGamepadConnected(true);
             in.setGamepadTilt(row.sensor);
         }
+        if (row.device) in.setDeviceTilt(row.device);
         for (Key k : row.keys) in.pushKey(k, true);
         if (row.held) in.holdTilt(row.held);
         w.frame(kFrame);

@@ -51,6 +51,60 @@ TEST_F(RaycastTest, RaysPassTriggersAndHitBodiesAndTheirChildColliders) {
     EXPECT_EQ(&side->collider->object(), &crate);
 }
 
+// A static box under a parent, moved by code between steps in each of the ways code can move
+// it: the next step finds it where it now is and not where it was.
+TEST_F(RaycastTest, StaticCollidersMovedByCodeAreWhereTheNextStepFindsThem) {
+    struct Case {
+        const char* what;
+        void (*move)(Transform& box, Transform& parent, Transform& elsewhere);
+    };
+    const Case cases[] = {
+        {"its own position",
+         [](Transform& box, Transform&, Transform&) {
+             box.setLocalPosition({20, 0, 0});
+         }},
+        {"its parent's position",
+         [](Transform&, Transform& parent, Transform&) {
+             parent.setPosition({20, 0, 0});
+         }},
+        {"its parent turned about the origin",
+         [](Transform&, Transform& parent, Transform&) {
+             parent.setPosition({20, 0, 0});
+             parent.setEulerAngles({0, 90, 0});
+         }},
+        {"a new parent", [](Transform& box, Transform&,
+                            Transform& elsewhere) { box.setParent(&elsewhere, false); }},
+        {"twice, the first move unseen",
+         [](Transform& box, Transform& parent, Transform&) {
+             parent.setPosition({-30, 0, 0});
+             box.setLocalPosition({50, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        PhysicsFixture fixture;
+        SceneObject& parent = fixture.hidden("Parent", {0, 0, 0});
+        parent.setActive(true);
+        SceneObject& elsewhere = fixture.hidden("Elsewhere", {20, 0, 0});
+        elsewhere.setActive(true);
+        SceneObject& box = fixture.box("Box", {0, 0, 0}, {2, 2, 2}, &parent);
+        const auto isHitAt = [&fixture](float x) {
+            return fixture.physics->raycast({x, 5, 0}, kVec3Down, 10).has_value();
+        };
+        fixture.steps(2);
+        ASSERT_TRUE(isHitAt(0)) << c.what;
+        c.move(box.transform(), parent.transform(), elsewhere.transform());
+        fixture.steps(1);
+        EXPECT_TRUE(isHitAt(20)) << c.what;
+        EXPECT_FALSE(isHitAt(0)) << c.what;
+        // And again, a step later: the first move was not its last.
+        parent.transform().setPosition(parent.transform().position() + Vec3(0, 0, 40));
+        elsewhere.transform().setPosition(elsewhere.transform().position() + Vec3(0, 0, 40));
+        fixture.steps(1);
+        EXPECT_TRUE(fixture.physics->raycast({20, 5, 40}, kVec3Down, 10).has_value()) << c.what;
+        EXPECT_FALSE(isHitAt(20)) << c.what;
+    }
+}
+
 TEST_F(RaycastTest, DegenerateRaysFindNothing) {
     floor();
     EXPECT_FALSE(physics->raycast({0.0f, 1.0f, 0.0f}, Vec3(0.0f), 5.0f).has_value());

@@ -37,6 +37,7 @@ class FaultVfs {
         vfs_.szOsFile = real_->szOsFile + static_cast<int>(sizeof(const sqlite3_io_methods*));
         vfs_.xOpen = &FaultVfs::open;
         failWith_ = SQLITE_OK;
+        isShmFull_ = false;
         writes_ = syncs_ = 0;
         sqlite3_vfs_register(&vfs_, 1);
     }
@@ -45,6 +46,11 @@ class FaultVfs {
     ~FaultVfs() { sqlite3_vfs_unregister(&vfs_); }
 
     void failWritesWith(int code) { failWith_ = code; }
+    // A disk that fills up before the game starts leaves no room for a new log index either.
+    void fillDisk(bool isFull) {
+        failWith_ = isFull ? SQLITE_FULL : SQLITE_OK;
+        isShmFull_ = isFull;
+    }
     int writes() const { return writes_; }
     int syncs() const { return syncs_; }
 
@@ -61,6 +67,7 @@ class FaultVfs {
         if (isNew) {
             it->second.xWrite = &FaultVfs::write;
             it->second.xSync = &FaultVfs::sync;
+            it->second.xShmMap = &FaultVfs::shmMap;
         }
         originalOf(file) = file->pMethods;
         file->pMethods = &it->second;
@@ -75,11 +82,17 @@ class FaultVfs {
         ++syncs_;
         return originalOf(file)->xSync(file, flags);
     }
+    // A full disk cannot grow the shared-memory index of the log either.
+    static int shmMap(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
+        if (isShmFull_) return SQLITE_IOERR_SHMSIZE;
+        return originalOf(file)->xShmMap(file, page, size, extend, out);
+    }
 
     sqlite3_vfs vfs_{};
     static inline sqlite3_vfs* real_ = nullptr;
     static inline std::map<const sqlite3_io_methods*, sqlite3_io_methods> wrapped_;
     static inline int failWith_ = SQLITE_OK;
+    static inline bool isShmFull_ = false;
     static inline int writes_ = 0;
     static inline int syncs_ = 0;
 };
@@ -224,6 +237,14 @@ const UnreadableCase kUnreadable[] = {
          std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\x5a');
          writeFile(file, bytes);
      }},
+    {"a store cut short by its last byte",
+     [](const fs::path& file) {
+         openClean(file)->setInt("coins", 1234);
+         std::string bytes = readFile(file);
+         ASSERT_EQ(bytes.size() % 4096, 0u);
+         bytes.pop_back();
+         writeFile(file, bytes);
+     }},
 };
 
 TEST(SqliteStoreRecovery, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
@@ -250,12 +271,75 @@ TEST(SqliteStoreRecovery, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_THAT(*opened.notice, HasSubstr(file.string()));
         EXPECT_THAT(*opened.notice, HasSubstr(aside[0].string()));
         EXPECT_EQ(opened.notice->find('\n'), std::string::npos);
-        EXPECT_TRUE(opened.store->all().empty());
+        // No valid entry is kept here: none of these has one a reader could trust.
+        EXPECT_EQ(opened.store->getInt("coins"), 0);
 
         opened.store->setInt("coins", 7);
         opened.store.reset();
         EXPECT_EQ(openClean(file)->getInt("coins"), 7);
     }
+}
+
+TEST(SqliteStoreRecovery, EveryValidEntryOfADamagedStoreIsKeptAndTheLostOnesAreNamed) {
+    using Values = std::map<std::string, PrefValue, std::less<>>;
+    struct Case {
+        const char* what;
+        const char* sql;
+        Values kept;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"one entry of the wrong type", "INSERT INTO prefs VALUES ('coins', 'int', 'lots')",
+         {{"levels", 13}, {"SavedDate", std::string("12/23/2026 10:15:30")}, {"XAIX", 2.5f}},
+         {"coins"}},
+        {"an int out of range and an unknown type",
+         "INSERT INTO prefs VALUES ('coins', 'int', 5000000000), ('CAM', 'blob', 1)",
+         {{"levels", 13}, {"SavedDate", std::string("12/23/2026 10:15:30")}, {"XAIX", 2.5f}},
+         {"CAM", "coins"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir / "prefs.db";
+        {
+            auto store = openClean(file);
+            store->setInt("levels", 13);
+            store->setString("SavedDate", "12/23/2026 10:15:30");
+            store->setFloat("XAIX", 2.5f);
+        }
+        runSql(file, c.sql);
+
+        auto opened = SqlitePreferenceStore::open(file);
+
+        ASSERT_EQ(movedAside(dir.path()).size(), 1u);
+        EXPECT_EQ(opened.store->all(), c.kept);
+        EXPECT_EQ(opened.lost, c.lost);
+        ASSERT_TRUE(opened.notice);
+        for (const std::string& key : c.lost) EXPECT_THAT(*opened.notice, HasSubstr(key));
+        opened.store.reset();
+        EXPECT_EQ(openClean(file)->all(), c.kept) << "the kept entries are in the new file";
+    }
+}
+
+TEST(SqliteStoreRecovery, ADamagedPageLosesOnlyTheEntriesOnIt) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    {
+        auto store = openClean(file);
+        for (int i = 0; i < 200; ++i) store->setString(fmt::format("level{:03}", i), "01:07");
+    }
+    std::string bytes = readFile(file);
+    const std::size_t pages = bytes.size() / 4096;
+    ASSERT_GE(pages, 4u);
+    // The last leaf page of the table: the first keys stay readable.
+    std::fill(bytes.end() - 4096 + 100, bytes.end(), '\x5a');
+    writeFile(file, bytes);
+
+    auto opened = SqlitePreferenceStore::open(file);
+
+    ASSERT_TRUE(opened.notice);
+    EXPECT_EQ(opened.store->getString("level000"), "01:07");
+    EXPECT_LT(opened.store->all().size(), 200u);
 }
 
 TEST(SqliteStoreRecovery, ASecondUnreadableFileDoesNotReplaceTheFirstMovedAside) {
@@ -300,6 +384,55 @@ INSTANTIATE_TEST_SUITE_P(Faults, SqliteStoreWriteFailure,
                                            WriteFault{"IoError", SQLITE_IOERR_WRITE, "I/O error"}),
                          [](const auto& fault) { return std::string(fault.param.what); });
 
+TEST(SqliteStoreSize, TheLogStaysSmallOverManySaves) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    auto store = openClean(file);
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 400; ++i) {
+        store->setInt("coins", i);
+        store->setString(fmt::format("level{}", i % 23), fmt::format("{:02}:{:02}", i % 60, i % 7));
+        largest = std::max(largest, fs::file_size(file.string() + "-wal"));
+    }
+    EXPECT_LE(largest, 80u * 1024u);
+    EXPECT_LE(fs::file_size(file), 16u * 1024u);
+    EXPECT_EQ(store->getInt("coins"), 399);
+}
+
+TEST(SqliteStoreDiskFull, AStartOnAFullDiskReadsTheStoreAndSavesOnceThereIsSpace) {
+    FaultVfs vfs;
+    TempDir dir;
+    const fs::path file = dir / "prefs.db";
+    {
+        auto store = openClean(file);
+        store->setInt("coins", 1234);
+        store->setInt("levels", 7);
+    }
+
+    vfs.fillDisk(true);
+    auto opened = SqlitePreferenceStore::open(file);
+    ASSERT_TRUE(opened.store);
+    std::vector<std::string> errors;
+    opened.store->setErrorHandler([&](std::string_view line) { errors.emplace_back(line); });
+    EXPECT_TRUE(opened.store->isReadOnly());
+    EXPECT_TRUE(opened.store->isDiskFull());
+    ASSERT_TRUE(opened.notice);
+    EXPECT_THAT(*opened.notice, HasSubstr("disk is full"));
+    EXPECT_EQ(opened.store->getInt("coins"), 1234);
+    opened.store->setInt("coins", 1300);
+    EXPECT_EQ(opened.store->getInt("coins"), 1300);
+    EXPECT_TRUE(opened.store->isDiskFull());
+
+    vfs.fillDisk(false);
+    opened.store->setInt("levels", 8);
+    EXPECT_FALSE(opened.store->isDiskFull());
+    EXPECT_FALSE(opened.store->isReadOnly());
+    opened.store.reset();
+    auto reopened = openClean(file);
+    EXPECT_EQ(reopened->getInt("coins"), 1300);
+    EXPECT_EQ(reopened->getInt("levels"), 8);
+}
+
 TEST_P(SqliteStoreWriteFailure, KeepsTheValueReportsOnceAndWritesItOnTheNextChance) {
     using Values = std::map<std::string, PrefValue, std::less<>>;
     // Larger than SQLite's page cache, so that pages go out (and fail) before the commit.
@@ -320,6 +453,8 @@ TEST_P(SqliteStoreWriteFailure, KeepsTheValueReportsOnceAndWritesItOnTheNextChan
     store->deleteKey("level0");
 
     EXPECT_EQ(store->all(), (Values{{"CAM", longText}, {"coins", 9}}));
+    EXPECT_EQ(store->isDiskFull(), GetParam().code == SQLITE_FULL);
+    EXPECT_TRUE(store->isFailing());
     ASSERT_EQ(errors.size(), 1u) << "a run of failures for one reason is told once";
     EXPECT_THAT(errors[0], HasSubstr(file.string()));
     EXPECT_THAT(errors[0], HasSubstr(GetParam().reason));
@@ -329,6 +464,8 @@ TEST_P(SqliteStoreWriteFailure, KeepsTheValueReportsOnceAndWritesItOnTheNextChan
     vfs.failWritesWith(SQLITE_OK);
     store->save();
     EXPECT_EQ(onDisk(), (Values{{"CAM", longText}, {"coins", 9}}));
+    EXPECT_FALSE(store->isFailing());
+    EXPECT_FALSE(store->isDiskFull());
 
     // A new failure after a success is news again; the next change writes both.
     vfs.failWritesWith(GetParam().code);

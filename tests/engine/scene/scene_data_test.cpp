@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/memory_store.h"
 #include "engine/scene/content_library.h"
+#include "engine/scene/json_data.h"
 #include "engine/scene/tree_dump.h"
 
 namespace velmoro::engine {
@@ -231,6 +232,18 @@ const BadCase kBadCases[] = {
     {"bad position",
      R"({"name": "S", "index": 0, "objects": [{"name": "A", "position": [1, 2]}]})",
      {"object 'A'", "position", "expected a list of 3 numbers, found 2 items"}},
+    {"a number too large for a double",
+     "{\"name\": \"S\", \"index\": 0,\n \"objects\": [{\"name\": \"A\", \"position\": [1e99999, 0, 0]}]}",
+     {"scenes/bad.json:2:", "not valid JSON", "number overflow"}},
+    {"a position too large for a float",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+     {"object 'A'", "position", "not a finite number"}},
+    {"a float field too large for a float",
+     R"({"name": "S", "index": 0, "objects": [{"name": "A", "scale": -1e300}]})",
+     {"object 'A'", "scale", "not a finite number"}},
+    {"a build index past a whole number's range",
+     R"({"name": "S", "index": 1e12, "objects": []})",
+     {"scenes/bad.json", "index", ""}},
 };
 
 class BadSceneTest : public SceneDataTest, public ::testing::WithParamInterface<BadCase> {};
@@ -249,6 +262,43 @@ TEST_P(BadSceneTest, FailsWithOneMessageAndBuildsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadSceneTest, ::testing::ValuesIn(kBadCases));
+
+TEST_F(SceneDataTest, DataNestedTooDeeplyIsRefusedWithItsPlace) {
+    // Deep enough to overflow the stack of a recursive reader or builder.
+    const auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string cases[] = {
+        "{\"name\": \"S\", \"index\": 0, \"objects\": [" + nested("[", "]", 20000) + "]}",
+        "{\"name\": \"S\", \"index\": 0,\n\"objects\": [" +
+            nested(R"({"name": "A", "children": [)", "]}", 8000) + "]}",
+    };
+    for (const std::string& scene : cases) {
+        write("scenes/bad.json", scene);
+        const std::string message = loadError();
+        EXPECT_THAT(message, HasSubstr("scenes/bad.json:"));
+        EXPECT_THAT(message, HasSubstr("nested more than 256 deep"));
+    }
+    // Nesting a scene really uses still loads.
+    write("scenes/bad.json", "{\"name\": \"S\", \"index\": 0, \"objects\": [" +
+                                 nested(R"({"name": "A", "children": [)", "]}", 60) + "]}");
+    EXPECT_EQ(loadError(), "");
+}
+
+TEST(SceneDataJson, WholeNumbersAtTheEdgesOf64BitsWriteBackAsTheyRead) {
+    for (const char* text : {"[9223372036854775807]", "[-9223372036854775808]",
+                             "[18446744073709551615]", "[1.5e300, -0, 7]"}) {
+        const DataValue read = parseJson(text, "edge");
+        const DataValue again = parseJson(toJson(read), "again");
+        ASSERT_EQ(again.asList().size(), read.asList().size()) << text;
+        for (std::size_t i = 0; i < read.asList().size(); ++i) {
+            EXPECT_EQ(again.asList()[i].asNumber(), read.asList()[i].asNumber()) << text;
+        }
+    }
+}
 
 TEST_F(SceneDataTest, DuplicateBuildIndexIsRefusedAtStart) {
     write("scenes/a.json", R"({"name": "A", "index": 1, "objects": []})");

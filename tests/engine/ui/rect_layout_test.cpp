@@ -67,11 +67,12 @@ TEST(RectTransformTest, PlacesTheRectFromAnchorsPivotSizeAndOffset) {
     }
 }
 
-TEST(CanvasTest, ScalesFromTheReferenceResolutionByWidthHeightOrABlend) {
+TEST(CanvasTest, ScalesFromTheReferenceResolutionByWidthHeightABlendOrToFit) {
     struct Case {
         Vec2 screen;
         float match;
         float expected;
+        bool isExpanding = false;
     };
     const Case cases[] = {
         {{1280, 720}, 0.0f, 1.0f},                               // the reference itself
@@ -81,10 +82,16 @@ TEST(CanvasTest, ScalesFromTheReferenceResolutionByWidthHeightOrABlend) {
         {{1024, 768}, 1.0f, 768.0f / 720.0f},                    // 4:3 matched by height
         {{1024, 768}, 0.5f, std::sqrt(0.8f * 768.0f / 720.0f)},  // halfway: the geometric mean
         {{0, 0}, 0.0f, 1.0f},                                    // no screen yet
+        // Expanding: the smaller ratio, whatever the match, so 1280 x 720 units always fit.
+        {{800, 600}, 0.5f, 0.625f, true},
+        {{800, 1440}, 0.5f, 0.625f, true},
+        {{2560, 600}, 0.0f, 600.0f / 720.0f, true},
+        {{0, 0}, 0.5f, 1.0f, true},
     };
     for (const Case& c : cases) {
         Canvas canvas;
         canvas.matchWidthOrHeight = c.match;
+        canvas.isExpanding = c.isExpanding;
         EXPECT_NEAR(canvas.scaleFactor(c.screen), c.expected, 1e-4f)
             << c.screen.x << "x" << c.screen.y;
     }

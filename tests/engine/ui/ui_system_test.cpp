@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include "../prefs/temp_dir.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/imgui_painter.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/sprite_library.h"
@@ -146,6 +147,34 @@ TEST_F(UiSystemTest, DrawsSpritesGlyphsAndTurnedWidgets) {
                             }),
               1)
         << "said once, not every frame";
+}
+
+TEST_F(UiSystemTest, GroupsFadeTheirSubtreeWhileItStillTakesTouches) {
+    SceneObject& controls = panel(*root, "Controls", {{0, 0}, {100, 100}}, kRed);
+    CanvasGroup& outer = controls.addComponent<CanvasGroup>();
+    SceneObject& pedal = panel(controls, "Pedal", {{0, 0}, {50, 50}}, kBlue);
+    CanvasGroup& inner = pedal.addComponent<CanvasGroup>();
+    Text& label = widget(pedal, "Label", {{0, 0}, {50, 50}}).addComponent<Text>();
+    label.text = "GO";
+    label.fontSize = 10;
+    label.color = kWhite;
+    panel(*root, "Clock", {{200, 0}, {210, 10}}, kGreen);
+
+    outer.alpha = 0.5f;
+    inner.alpha = 0.5f;
+    frames();
+    // Alphas multiply down the tree; a widget outside the groups is untouched.
+    EXPECT_THAT(drawn, ElementsAre("rect 0,0-100,100 #FF000080", "rect 0,0-50,50 #0000FF40",
+                                   "text 'GO' 0,50 s10 #FFFFFF40", "rect 200,0-210,10 #00FF00FF"));
+
+    outer.alpha = 0.0f;
+    frames();
+    EXPECT_THAT(drawn, ElementsAre("rect 200,0-210,10 #00FF00FF")) << "nothing drawn at 0";
+    EXPECT_EQ(ui->layout().hitTest({25, 25})->object, &pedal) << "but it is still touched";
+
+    outer.setEnabled(false);  // a disabled group fades nothing
+    frames();
+    EXPECT_EQ(drawn.size(), 4u);
 }
 
 TEST(ImGuiPainterTest, BuildsADrawListInImGuisFrameWithClipsAndTurns) {

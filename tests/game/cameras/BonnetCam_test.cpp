@@ -1,6 +1,11 @@
 // The bonnet view: riding on "CAR_BONNET", and parked off the car once the level is complete.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "engine/mesh/mesh_filter.h"
+#include "engine/render/camera.h"
 #include "game/cameras/BonnetCam.h"
 #include "tests/game/cameras/cameras_fixture.h"
 
@@ -36,6 +41,41 @@ TEST(BonnetCamTest, RidesOnTheBonnetAndParksWithItWhenTheLevelIsComplete) {
     car.transform().setPosition({30.0f, 0.0f, 20.0f});
     f.frames(1);
     EXPECT_EQ(camera.transform().position(), Vec3(1.0f, 5.0f, 1.0f)) << "off the car for good";
+}
+
+// Every car of the game under the level's bonnet view: no corner of the car's meshes' bounds
+// in front of the lens reaches above the bottom fifth of the picture, so the road shows.
+TEST(BonnetCamTest, TheBonnetTakesAtMostTheBottomFifthOfThePictureOfEveryCar) {
+    for (int n = 0; n < 13; ++n) {
+        CamerasFixture f;
+        f.levelManager();
+        engine::SceneObject& car =
+            f.world.instantiate(f.content.templateRoot(f.world, "cars/car" + std::to_string(n)));
+        engine::SceneObject& rigs =
+            f.world.instantiate(f.content.templateRoot(f.world, "cameras/level_cameras"));
+        f.frames(1);
+        engine::SceneObject& rig = rigs.transform().find("Bonnet Camera")->object();
+        rig.setActive(true);
+        f.frames(1);
+        const engine::Camera* lens = rig.getComponentInChildren<engine::Camera>();
+        ASSERT_NE(lens, nullptr);
+        ASSERT_NE(rig.transform().parent(), nullptr) << "car " << n << " has no bonnet";
+        const float halfHeight = std::tan(glm::radians(lens->fieldOfView * 0.5f));
+        float top = -1.0f;  // of the picture: -1 bottom, 1 top
+        for (const engine::MeshFilter* filter : car.getComponentsInChildren<engine::MeshFilter>()) {
+            const engine::Vec3 lo = filter->mesh->boundsMin;
+            const engine::Vec3 hi = filter->mesh->boundsMax;
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 local{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                                 (corner & 4) ? hi.z : lo.z};
+                const Vec3 seen = lens->transform().inverseTransformPoint(
+                    filter->transform().transformPoint(local));
+                if (seen.z > 0.05f) top = std::max(top, seen.y / seen.z / halfHeight);
+            }
+        }
+        EXPECT_LE(top, -1.0f + 2.0f * BonnetCam::kBonnetShare + 1e-4f) << "car " << n;
+        EXPECT_LE(BonnetCam::kBonnetShare, 0.2f);
+    }
 }
 
 TEST(BonnetCamTest, WithoutABonnetTheCameraStaysWhereItIs) {

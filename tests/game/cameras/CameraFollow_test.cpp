@@ -118,6 +118,43 @@ TEST(CameraFollowTest, AFloorWithinReachBelowThePlaceLiftsTheCameraToClearIt) {
     }
 }
 
+// How many clearance rays the cameras cast: none over a parked car, one a step while it drives,
+// none for a mount that nobody follows; a followed mount still clears the ground.
+TEST(CameraFollowTest, TheClearanceCastsOnlyTheRaysThatCanFindSomethingNew) {
+    CamerasFixture f;
+    f.levelManager();
+    engine::SceneObject& floor = f.world.createObject("Floor");
+    floor.transform().setLocalScale({400.0f, 1.0f, 400.0f});
+    floor.transform().setPosition({0.0f, 0.2f - 0.5f, 0.0f});  // its top 0.2 m up
+    floor.addComponent<engine::BoxCollider>();
+    engine::SceneObject& car = f.car({0.0f, 0.0f, 0.0f});
+    CameraFollow& chase = f.chaseCamera(&car.transform());
+    engine::SceneObject& mountObject = f.world.createObject("Mount");
+    auto& mount = mountObject.addComponent<CameraFollow>();
+    mount.height = 0.5f;  // the floor lies 0.3 m below it, within reach
+    mount.target = &car.transform();
+    const auto rays = [&f] { return f.physics->raycastCount(); };
+
+    f.steps(3);
+    const std::uint64_t parked = rays();
+    f.steps(20);
+    EXPECT_EQ(rays(), parked) << "nothing moved";
+
+    for (int i = 1; i <= 10; ++i) {
+        car.transform().setPosition({0.0f, 0.0f, 0.1f * static_cast<float>(i)});
+        f.steps(1);
+    }
+    EXPECT_EQ(rays(), parked + 10) << "one a step while the car moves; none for the mount";
+    expectNear(mount.transform().position(), {0.0f, 0.5f, 1.0f - 6.0f}, "mount not cleared");
+
+    chase.target = &mount.transform();
+    f.steps(1);
+    // The level camera reads the mount lifted to 0.8 m over the floor, as the mount's own step
+    // would have put it, and sits 2.5 m above that (less what the mount's downward look tilts
+    // its heading by): 3.0 m up had it read the mount uncleared.
+    EXPECT_NEAR(chase.transform().position().y, 0.2f + 0.8f + 2.5f, 0.05f) << "mount cleared";
+}
+
 TEST(CameraFollowTest, AngleFollowStrengthYawsTheCameraIntoTheTurnByThatShareOfTheLag) {
     const float strengths[] = {0.0f, 0.5f, 1.0f};
     for (const float strength : strengths) {

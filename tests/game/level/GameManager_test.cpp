@@ -2,7 +2,9 @@
 // each rule shows without driving: level start, controls, clock, outcome and commands.
 #include "game/level/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
+#include "game/level/ControlsFade.h"
 #include "game/menu/MainMenu.h"
 #include "tests/game/game_world_fixture.h"
 
@@ -52,10 +56,10 @@ class MenuSwap final : public engine::SceneSource {
     engine::SceneSource& inner_;
 };
 
-constexpr int kLevelCount = 25;
+constexpr int kLevelCount = 500;
 constexpr int kCarCount = 13;
 
-// The gameplay scene with 25 stand-in levels (level N is "LevelN" with its Spawn_Point at
+// The gameplay scene with 500 stand-in levels (level N is "LevelN" with its Spawn_Point at
 // (N, 0, 3), turned 90 degrees) and thirteen stand-in cars ("CarN", an engine sound on the root
 // and a horn on a child), so that nothing drives or collides unless a test makes it.
 class GameplayTest : public ::testing::Test, public testing::GameWorldFixture {
@@ -177,7 +181,7 @@ TEST_F(GameplayTest, LevelAndCarOutsideTheListsPlayTheNearestOnes) {
     } cases[] = {
         {1, 0, "Level1", "Car0", 1, 0},     // element 0 of each list
         {0, -1, "Level1", "Car0", 1, 0},    // a scene loaded without the menu
-        {26, 13, "Level25", "Car12", 25, 12},  // one past the ends
+        {501, 13, "Level500", "Car12", 500, 12},  // one past the ends
         {-5, 99, "Level1", "Car12", 1, 12},
     };
     for (const auto& c : cases) {
@@ -215,8 +219,8 @@ TEST_F(GameplayTest, LevelStartShowsThePanelsOfTheScheme) {
     } cases[] = {
         {Control::IsSteering, {true, false, false}, true},
         {Control::IsButtons, {false, true, false}, true},
-        // The wheel's panel stays as the scene has it; the tilt panel covers it.
-        {Control::IsTilt, {true, false, true}, false},
+        // Tilting steers: the wheel is hidden so that one steering control shows.
+        {Control::IsTilt, {false, false, true}, false},
         {static_cast<Control>(9), {true, false, false}, true},
     };
     for (const auto& c : cases) {
@@ -485,6 +489,177 @@ TEST_F(GameplayTest, FailurePanelFollowsAfterThreeSecondsThenTheAd) {
     EXPECT_FALSE(device->isFullScreenShown());
     advance(0.15);
     EXPECT_TRUE(device->isFullScreenShown());
+}
+
+TEST_F(GameplayTest, TheFailPanelSaysWhatEndedTheLevel) {
+    using Reason = GameManager::FailReason;
+    const std::string message = kFail + "/Window/Message";
+    const struct {
+        Reason first;
+        const char* line;
+    } cases[] = {
+        {Reason::HitSomething, "You hit a wall"},
+        {Reason::Mine, "A mine went off"},
+        {Reason::Airborne, "The car was in the air too long"},
+    };
+    for (const auto& c : cases) {
+        GameManager& gm = play(3);
+        gm.setFailReason(c.first);
+        gm.isFailed = true;
+        gm.Fail();
+        // A later rule (a mine under a car that already crashed) keeps the first reason.
+        gm.setFailReason(c.first == Reason::Mine ? Reason::Airborne : Reason::Mine);
+        advance(3.1);
+        EXPECT_TRUE(isShown(kFail));
+        EXPECT_EQ(textOf(message), c.line);
+    }
+}
+
+TEST_F(GameplayTest, TheDriveHintFadesAndIsGoneWhenTheLevelEnds) {
+    const std::string hint = "TutorialHUD/DriveHint";
+    const auto alpha = [&] { return at(hint).getComponent<engine::CanvasGroup>()->alpha; };
+    play(2);
+    EXPECT_EQ(alpha(), 1.0f);
+    advance(GameManager::kHintSeconds - 0.1);
+    EXPECT_EQ(alpha(), 1.0f);
+    advance(GameManager::kHintFadeSeconds * 0.5 + 0.1);
+    EXPECT_GT(alpha(), 0.3f);
+    EXPECT_LT(alpha(), 0.7f);
+    advance(GameManager::kHintFadeSeconds);
+    EXPECT_EQ(alpha(), 0.0f);
+
+    for (const bool isCompleted : {true, false}) {
+        GameManager& next = play(2);
+        advance(1.0);
+        ASSERT_TRUE(isShown(hint));
+        if (isCompleted) {
+            next.Complete();
+        } else {
+            next.Fail();
+        }
+        EXPECT_FALSE(isShown(hint)) << "never around the panel, isCompleted " << isCompleted;
+    }
+}
+
+// Each outcome is heard: a crash or a blast as the level fails, the chime at the finish, the
+// coins counting as the complete panel comes up. Every effect is a short clip with sound in it.
+TEST_F(GameplayTest, OutcomesPlayTheirSounds) {
+    using Reason = GameManager::FailReason;
+    const std::vector<std::string> effects = {"Sounds/Crash", "Sounds/MineBlast", "Sounds/Finish",
+                                              "Sounds/Coins", "Sounds/Click"};
+    const auto source = [&](const std::string& path) {
+        return at(path).getComponent<engine::AudioSource>();
+    };
+    const auto playing = [&] {
+        std::vector<std::string> on;
+        for (const std::string& path : effects) {
+            if (source(path)->isPlaying()) on.push_back(path);
+        }
+        return on;
+    };
+    play(1);
+    for (const std::string& path : effects) {
+        const engine::AudioClip* clip = source(path)->clip().get();
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_GT(clip->lengthSeconds(), 0.03f) << path;
+        EXPECT_LT(clip->lengthSeconds(), 2.0f) << path;
+        int peak = 0;
+        for (const std::int16_t s : clip->samples()) peak = std::max(peak, std::abs(int{s}));
+        EXPECT_GT(peak, 16000) << path;
+    }
+    EXPECT_TRUE(playing().empty()) << "nothing before the level ends";
+
+    const struct {
+        Reason reason;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {Reason::HitSomething, {"Sounds/Crash"}},
+        {Reason::Mine, {"Sounds/MineBlast"}},
+        {Reason::Airborne, {}},  // still in the air: nothing to hear yet
+    };
+    for (const auto& c : cases) {
+        GameManager& gm = play(2);
+        gm.setFailReason(c.reason);
+        gm.isFailed = true;
+        gm.Fail();
+        frames(1);
+        EXPECT_EQ(playing(), c.heard) << static_cast<int>(c.reason);
+    }
+
+    GameManager& gm = play(2);
+    advance(1.0);
+    gm.Complete();
+    gm.isCompleted = true;
+    frames(1);
+    EXPECT_EQ(playing(), std::vector<std::string>{"Sounds/Finish"});
+    advance(3.05);
+    EXPECT_TRUE(isShown(kComplete));
+    EXPECT_TRUE(source("Sounds/Coins")->isPlaying());
+}
+
+TEST_F(GameplayTest, ButtonsClickButPedalsDoNot) {
+    play(2);
+    const engine::AudioSource& click = *at("Sounds/Click").getComponent<engine::AudioSource>();
+    hold("HUD/Pedals/Accelerator", 1);
+    EXPECT_FALSE(click.isPlaying());
+    letGo(1);
+    hold("HUD/TopBar/PauseButton", 1);
+    EXPECT_TRUE(click.isPlaying());
+    letGo(1);
+}
+
+// The wheel, arrows, tilt panel and pedals fade out while the keyboard drives; pause, view and
+// the gear indicator stay.
+TEST_F(GameplayTest, OnScreenControlsFadeInKeyboardModeUntilTouched) {
+    const std::vector<std::string> faded = {"HUD/SteerLabel", "HUD/ControlsUI", "HUD/Pedals/Brake",
+                                            "HUD/Pedals/Accelerator"};
+    const auto alphaOf = [&](const std::string& path) {
+        return engine::groupAlpha(at(path));
+    };
+    const auto allAt = [&](float alpha) {
+        for (const std::string& path : faded) {
+            if (alphaOf(path) != alpha) return false;
+        }
+        return true;
+    };
+    const std::vector<std::string> kept = {"HUD/TopBar/PauseButton", "HUD/TopBar/CameraButton",
+                                           "HUD/Pedals/Gear/Forward"};
+
+    GameManager::isDesktopMode = false;  // --controls device: always drawn
+    play(2);
+    advance(2.0);
+    EXPECT_TRUE(allAt(1.0f));
+
+    GameManager::isDesktopMode = true;
+    play(2);
+    advance(1.0);
+    EXPECT_TRUE(allAt(0.0f));
+    for (const std::string& path : kept) EXPECT_EQ(alphaOf(path), 1.0f) << path;
+    EXPECT_TRUE(isShown("HUD/ControlsUI/SteeringPanel")) << "the panels keep their state";
+
+    // A mouse press away from the controls does not bring them back; one on the gas pedal does,
+    // and the faded pedal still takes that press.
+    events->refreshLayout(world);
+    input->pushFingerDown(engine::InputSystem::kMouseFinger, {640, 360});
+    frames(1);
+    letGo(engine::InputSystem::kMouseFinger);
+    advance(1.0);
+    EXPECT_TRUE(allAt(0.0f));
+    hold("HUD/Pedals/Accelerator", engine::InputSystem::kMouseFinger);
+    EXPECT_TRUE(GameManager::accelerate);
+    letGo(engine::InputSystem::kMouseFinger);
+    advance(1.0);
+    EXPECT_TRUE(allAt(1.0f));
+
+    // A touch-screen finger anywhere reveals them too.
+    play(2);
+    advance(1.0);
+    ASSERT_TRUE(allAt(0.0f));
+    input->pushFingerDown(3, {640, 360});
+    frames(1);
+    letGo(3);
+    advance(1.0);
+    EXPECT_TRUE(allAt(1.0f));
 }
 
 // --- Commands ---------------------------------------------------------------------------------

@@ -363,9 +363,10 @@ TEST(MainMenuTest, OnlyLevelsWithATemplateAreOffered) {
         int unlocked;
     } cases[] = {
         {"levels/level", 0, 0, templates, 1},
-        {"levels/level", 0, 400, templates, templates},  // past the last template
+        {"levels/level", 0, templates + 10, templates, templates},  // past the last template
         {"levels/level", 2, 1, templates, 2},            // authored buttons count first
-        {"levels/level", templates + 3, 400, templates + 3, templates},  // extras stay locked
+        // extras stay locked
+        {"levels/level", templates + 3, templates + 10, templates + 3, templates},
         {"levels/nothing", 0, 5, 0, 0},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,159 @@
+// The browser build played in Debian's headless chromium as a phone's player plays it: touch on
+// the widgets, the pedals and the wheel, tilt from device-motion events, progress kept in the
+// page's IndexedDB across a killed browser.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { join } from 'node:path';
+import { GamePage, sleep } from './game_page.mjs';
+import { launch, newProfile, removeProfile, serve } from './harness.mjs';
+
+const kBuild = process.env.VELMORO_WEB_BUILD || join(import.meta.dirname, '../../build-web/web');
+const kPictures = process.env.VELMORO_WEB_PICTURES || kBuild;
+const kLevels = 'Canvas/LevelWindow/Window/Scroll/Levels';
+const kTutorialPages = ['BrakePage', 'SteerPage', 'CameraPage'].map((p) => `TutorialHUD/${p}`);
+const kGas = 'HUD/Pedals/Accelerator';
+const kComplete = 'Panels/CompletePanel';
+// A picture that is not one flat colour (or a blank canvas) has many.
+const kFewestColours = 40;
+
+let server;
+before(async () => { server = await serve(kBuild); });
+after(() => server.close());
+
+async function startPlayer(profile) {
+  const browser = await launch(profile);
+  const game = new GamePage(browser.page);
+  browser.page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  await game.open(server.url);
+  return { browser, game };
+}
+
+// From the menu into level 1.
+async function intoLevelOne(game) {
+  await game.waitForScene('MainMenu');
+  await game.tap('Canvas/Garage/Select');
+  await game.waitForActive('Canvas/LevelWindow');
+  await game.tap(`${kLevels}/0`);
+  await game.waitForScene('GamePlay');
+  await game.waitForActive(kGas);
+}
+
+// The tutorial's pages stop the road until their OK is tapped: the gas is let go for that, then
+// held again.
+async function answerTutorialPages(game, gas) {
+  for (const page of kTutorialPages) {
+    if (await game.isActive(page)) {
+      await game.fingers([]);
+      await game.tap(`${page}/Window/OK`);
+      await game.fingers([{ id: 1, ...gas }]);
+    }
+  }
+}
+
+// The simulated full-screen ad's close button, top right.
+async function closeTheAd(game) {
+  const { width } = await game.page.evaluate(() => ({ width: Module.canvas.clientWidth }));
+  await sleep(800);
+  await game.tapAt(width - 44, 44);
+}
+
+test('a new player goes from the intro through level 1 by touch, and keeps the progress after the browser is killed', async () => {
+  const profile = newProfile();
+  try {
+    const { browser, game } = await startPlayer(profile);
+    await game.waitForScene('MainMenu', 90000);
+    await sleep(1000);
+    assert.ok(await game.picture(join(kPictures, 'menu.png')) >= kFewestColours, 'the menu is drawn');
+    await intoLevelOne(game);
+    await sleep(1000);
+    assert.ok(await game.picture(join(kPictures, 'level.png')) >= kFewestColours, 'the level is drawn');
+
+    // The wheel turns under a finger and springs back when let go.
+    const wheel = await game.centre('HUD/ControlsUI/SteeringPanel/Wheel');
+    await game.fingers([{ id: 2, ...wheel }]);
+    for (let dx = 10; dx <= 60; dx += 10) {
+      await game.fingers([{ id: 2, x: wheel.x + dx, y: wheel.y - dx / 3 }]);
+      await sleep(30);
+    }
+    await sleep(200);
+    await game.fingers([]);
+
+    // The gas pedal held down drives the tutorial's straight road; each page the road stops
+    // on is answered with its OK.
+    const gas = await game.centre(kGas);
+    await game.fingers([{ id: 1, ...gas }]);
+    const end = Date.now() + 120000;
+    while (!(await game.isActive(kComplete))) {
+      assert.ok(Date.now() < end, 'level 1 is completed within two minutes');
+      await answerTutorialPages(game, gas);
+      await sleep(100);
+    }
+    await game.fingers([]);
+    await closeTheAd(game);
+    await game.tap(`${kComplete}/Window/Continue`);
+    await game.waitFor(kComplete, (o) => !o.object.activeInTree);
+    await game.waitForActive(kGas);
+
+    const coins = await game.pref('coins');
+    assert.ok(coins > 0, `level 1 paid coins (${coins})`);
+    assert.equal(await game.pref('levels'), 1);
+
+    // Killed outright, as a phone ends a tab: what was stored is there on the next visit.
+    await browser.kill();
+    const again = await startPlayer(profile);
+    await again.game.waitForScene('MainMenu', 90000);
+    assert.equal(await again.game.pref('coins'), coins);
+    assert.equal(await again.game.pref('levels'), 1);
+    await again.browser.close();
+  } finally {
+    removeProfile(profile);
+  }
+});
+
+test('tilting the phone steers the car', async () => {
+  const profile = newProfile();
+  try {
+    const { browser, game } = await startPlayer(profile);
+    await intoLevelOne(game);
+    await game.tap('HUD/TopBar/PauseButton');
+    await game.waitForActive('Panels/PausePanel');
+    // The pause's ad comes a moment after the panel; a tap that found it in the way closes it.
+    for (const button of ['Tilt', 'Resume']) {
+      await game.tap(`Panels/PausePanel/Window/${button}`);
+      await sleep(300);
+      if (button === 'Resume' && (await game.isActive('Panels/PausePanel'))) {
+        await closeTheAd(game);
+        await game.tap('Panels/PausePanel/Window/Tilt');
+        await game.tap('Panels/PausePanel/Window/Resume');
+      }
+    }
+    await game.waitFor('Panels/PausePanel', (o) => !o.object.activeInTree);
+
+    // The phone's right edge tipped down by 30 degrees, as the browser reports it.
+    await game.page.evaluate(() => {
+      const g = 9.80665;
+      window.velmoroTilt = setInterval(() => {
+        window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+          accelerationIncludingGravity: { x: -g * 0.5, y: 0, z: g * 0.866 },
+          interval: 33,
+        }));
+      }, 33);
+    });
+    const yaw = async () => (await game.inspect('car0')).object.rotation[1];
+    const before = await yaw();
+    const gas = await game.centre(kGas);
+    await game.fingers([{ id: 1, ...gas }]);
+    const end = Date.now() + 60000;
+    let turned = 0;
+    while (Date.now() < end && turned < 10 && !(await game.isActive(kComplete))) {
+      turned = (((await yaw()) - before + 540) % 360) - 180;
+      await answerTutorialPages(game, gas);
+      await sleep(100);
+    }
+    await game.fingers([]);
+    assert.ok(turned >= 10, `the car turned right (by ${turned.toFixed(1)} degrees)`);
+    await browser.close();
+  } finally {
+    removeProfile(profile);
+  }
+});

@@ -1,0 +1,81 @@
+// The page around the game: the loading bar, the WebGL2 check, the progress store's file
+// system, and what a browser allows only after a tap (fullscreen, landscape, motion sensors).
+'use strict';
+
+const loading = document.getElementById('loading');
+const bar = document.querySelector('#bar > div');
+const statusText = document.getElementById('status');
+
+function showProblem(text) {
+  loading.hidden = true;
+  document.getElementById('problem-text').textContent = text;
+  document.getElementById('problem').hidden = false;
+}
+
+function hasWebGl2() {
+  try {
+    return document.createElement('canvas').getContext('webgl2') !== null;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Fullscreen and landscape on the first tap, and the motion sensor where the browser asks the
+// player first (iOS). Audio starts on its own at the first touch.
+function onFirstTap() {
+  const page = document.documentElement;
+  if (page.requestFullscreen && !document.fullscreenElement) {
+    page.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+      .catch(() => {});
+  }
+  if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
+    DeviceMotionEvent.requestPermission().catch(() => {});
+  }
+}
+
+// The data folder is kept in IndexedDB: read back before the game starts; the store's every
+// commit writes it there again before the game goes on (fsync).
+const kDataDir = '/data';
+function mountProgress() {
+  FS.mkdir(kDataDir);
+  FS.mount(IDBFS, {}, kDataDir);
+  Module.addRunDependency('progress');
+  FS.syncfs(true, (error) => {
+    if (error) console.warn('velmoro: the saved progress could not be read back:', error);
+    Module.removeRunDependency('progress');
+  });
+}
+
+window.Module = {
+  canvas: document.getElementById('canvas'),
+  arguments: ['--data-dir', kDataDir, '--controls', 'device'],
+  preRun: [mountProgress],
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  setStatus: (text) => {
+    const parts = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text);
+    if (parts) bar.style.width = `${Math.round((100 * Number(parts[1])) / Number(parts[2]))}%`;
+    if (text) statusText.textContent = text.replace(/\s*\(.*\)$/, '…');
+  },
+  onRuntimeInitialized: () => {
+    loading.hidden = true;
+    document.getElementById('canvas').focus();
+  },
+  onAbort: (what) => showProblem(`The game stopped: ${what}. Reload the page to play again.`),
+};
+
+if (!hasWebGl2()) {
+  showProblem('Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
+              'Try a current Chrome, Firefox or Safari, with hardware acceleration on.');
+} else {
+  window.addEventListener('touchend', onFirstTap, { once: true });
+  window.addEventListener('click', onFirstTap, { once: true });
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
+  const script = document.createElement('script');
+  script.src = 'velmoro.js';
+  script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload.');
+  document.body.appendChild(script);
+}
