@@ -401,7 +401,7 @@ CarDesign car5() {
                 .spring = 54000,
                 .damper = 7000};
     d.com = {0, 0.5, 0.1};
-    d.bonnet = {0, 1.6, 1.2};
+    d.bonnet = {0, 1.35, 1.1};
     d.engine = {0, 0.7, 1.9};
     d.steeringWheel = {-0.4, 1.25, 1.0};
     return d;
