@@ -248,7 +248,7 @@ Card cardOf(GameWorldFixture& f, int car) {
     const auto fill = [&](const char* bar) {
         const engine::Transform* t = panel.find(std::string(bar) + "/Track/Fill");
         const auto* rect = t != nullptr ? t->object().getComponent<engine::RectTransform>() : nullptr;
-        return rect != nullptr ? static_cast<double>(rect->anchorMax.x) : -1.0;
+        return rect != nullptr ? static_cast<double>(rect->anchorMax().x) : -1.0;
     };
     const engine::Transform* idea = panel.find("Idea");
     const auto* text = idea != nullptr ? idea->object().getComponent<engine::Text>() : nullptr;
