@@ -332,7 +332,10 @@ std::optional<std::filesystem::path> takeUntoldCrashReport(const std::filesystem
 // build reaches the handler the way a player's game would.
 __attribute__((no_sanitize("address", "undefined"))) void crashOnPurpose(std::string_view kind) {
     if (kind == "segv") {
-        volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{8});
+        // The address goes through a volatile so that the optimiser cannot see (and warn of) the
+        // bad store it is.
+        volatile std::uintptr_t address = 8;
+        volatile int* nowhere = reinterpret_cast<volatile int*>(address);
         *nowhere = 1;
     } else if (kind == "fpe") {
         volatile int zero = 0;

@@ -37,10 +37,10 @@ constexpr Vec2 kScreen{1280.0f, 720.0f};
 
 RectTransform& rect(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 size) {
     auto& t = object.addComponent<RectTransform>();
-    t.anchorMin = anchorMin;
-    t.anchorMax = anchorMax;
-    t.pivot = pivot;
-    t.size = size;
+    t.setAnchorMin(anchorMin);
+    t.setAnchorMax(anchorMax);
+    t.setPivot(pivot);
+    t.setSize(size);
     return t;
 }
 

@@ -191,6 +191,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     const Vec3 worldScale = lossyScale();
 
     World& world = owner_.world();
+    ++world.hierarchyVersion_;
     if (parent_ != nullptr) {
         std::erase(parent_->children_, this);
     } else if (owner_.space() == ObjectSpace::Scene) {
@@ -248,6 +249,7 @@ int Transform::siblingIndex() const {
 
 void Transform::setSiblingIndex(int index) {
     if (parent_ == nullptr) return;
+    ++owner_.world().hierarchyVersion_;
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     const auto at =

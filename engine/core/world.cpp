@@ -41,6 +41,7 @@ World::~World() {
     }
     live_.clear();
     ++liveVersion_;
+    ++hierarchyVersion_;
     objects_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
 }
@@ -54,6 +55,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
 SceneObject& World::createObject(std::string name, SceneObject* parent, ObjectSpace space) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name), space));
     SceneObject& object = *objects_.back();
+    ++hierarchyVersion_;
     if (parent != nullptr) {
         object.transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&object.transform_);
@@ -73,6 +75,7 @@ void World::attachComponent(SceneObject& object, Component& component) {
     component.isLive_ = true;
     live_.push_back(&component);
     ++liveVersion_;
+    ++hierarchyVersion_;
     if (component.enabled_ && object.activeInTree()) componentBecameActive(component);
 }
 
@@ -86,6 +89,7 @@ void World::componentBecameActive(Component& c) {
     }
     if (!c.isEnabledCalled_) {
         c.isEnabledCalled_ = true;
+        ++hierarchyVersion_;
         c.onEnable();
     }
     if (!c.hasStarted_ && !c.isStartQueued_ && c.isActiveAndEnabled()) {
@@ -97,6 +101,7 @@ void World::componentBecameActive(Component& c) {
 void World::componentBecameInactive(Component& c) {
     if (!c.isEnabledCalled_) return;
     c.isEnabledCalled_ = false;
+    ++hierarchyVersion_;
     c.onDisable();
 }
 
@@ -106,6 +111,7 @@ void World::refreshActive(SceneObject& object) {
     const bool isActive = object.isActiveSelf_ && (parent == nullptr || parent->isActiveInTree_);
     if (isActive == object.isActiveInTree_) return;
     object.isActiveInTree_ = isActive;
+    ++hierarchyVersion_;
     if (!isActive) {
         for (std::size_t i = 0; i < object.components_.size(); ++i) {
             Component& c = *object.components_[i];
@@ -255,6 +261,7 @@ void World::commitStaged(const std::vector<SceneObject*>& roots) {
                 live_.push_back(c.get());
             }
             ++liveVersion_;
+            ++hierarchyVersion_;
             order.push_back(object);
         }
         if (root->transform_.parent_ == nullptr) roots_.push_back(root);
@@ -302,6 +309,7 @@ void World::keepAcrossSceneLoads(SceneObject& object) {
 }
 
 void World::unlinkObject(SceneObject& object) {
+    ++hierarchyVersion_;
     Transform& t = object.transform_;
     if (t.parent_ != nullptr) {
         std::erase(t.parent_->children_, &t);
@@ -341,6 +349,7 @@ void World::compactLive() {
     if (!isLiveDirty_) return;
     std::erase_if(live_, [](const Component* c) { return !c->isLive_; });
     ++liveVersion_;
+    ++hierarchyVersion_;
     isLiveDirty_ = false;
 }
 

@@ -128,6 +128,10 @@ class World {
     // Root objects of the running scene (survivors included), in order.
     const std::vector<SceneObject*>& roots() const { return roots_; }
     std::size_t liveComponentCount() const { return live_.size(); }
+    // Changes whenever the running scene's shape may have changed: an object or component
+    // joined or left, an object moved in the hierarchy, an object's active flag in the tree or
+    // a component's enabled state changed. Caches of the tree's shape compare it.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // --- Scenes -----------------------------------------------------------------------------
     // Loads a scene at the end of this frame; every object not kept across loads is destroyed.
@@ -217,6 +221,7 @@ class World {
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_;
     std::uint64_t liveVersion_ = 1;
+    std::uint64_t hierarchyVersion_ = 1;
     // The live components of a phase's loop, in creation order: all but those that turned
     // out to have no callback of their own for it.
     struct PhaseList {

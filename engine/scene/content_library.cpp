@@ -48,7 +48,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         const std::string where = label(file);
-        const DataValue scene = readJsonFile(file, where);
+        DataValue scene = readJsonFile(file, where);
         const DataValue* name = scene.find("name");
         const DataValue* index = scene.find("index");
         if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
@@ -71,7 +71,8 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
                 fmt::format("{}: field 'index': build index {} is already used by {}", where,
                             buildIndex, label(it->second.file)));
         }
-        scenes_.emplace(buildIndex, SceneFile{name->asString(), file});
+        std::string sceneName = name->asString();
+        scenes_.emplace(buildIndex, SceneFile{std::move(sceneName), file, std::move(scene)});
     }
 }
 
@@ -100,8 +101,7 @@ void ContentLibrary::populate(World& world, int buildIndex) {
         throw SceneDataError(fmt::format("there is no scene with build index {}", buildIndex));
     }
     const std::string where = label(it->second.file);
-    const DataValue scene = readJsonFile(it->second.file, where);
-    const DataValue* objects = scene.find("objects");
+    const DataValue* objects = it->second.description.find("objects");
     const DataValue none = DataValue::List{};
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Staging,

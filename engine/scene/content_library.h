@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/core/component_registry.h"
+#include "engine/core/data_value.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_source.h"
 
@@ -45,6 +46,7 @@ class ContentLibrary final : public SceneSource {
     struct SceneFile {
         std::string name;
         std::filesystem::path file;
+        DataValue description;  // as read when the library opened: each file is parsed once
     };
     struct LoadedTemplate {
         World* world = nullptr;

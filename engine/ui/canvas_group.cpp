@@ -24,10 +24,14 @@ void CanvasGroup::describe(ClassBuilder<CanvasGroup>& c) {
 float groupAlpha(const SceneObject& object) {
     if (!CanvasGroup::anyExist()) return 1.0f;
     float alpha = 1.0f;
-    for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
-        for (const CanvasGroup* group : o->getComponents<CanvasGroup>()) {
-            if (group->enabled()) alpha *= clamp01(group->alpha);
-        }
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent()) alpha *= ownGroupAlpha(*o);
+    return alpha;
+}
+
+float ownGroupAlpha(const SceneObject& object) {
+    float alpha = 1.0f;
+    for (const CanvasGroup* group : object.getComponents<CanvasGroup>()) {
+        if (group->enabled()) alpha *= clamp01(group->alpha);
     }
     return alpha;
 }

@@ -31,6 +31,8 @@ class CanvasGroup : public Component {
 
 // The product of the alphas of the enabled groups on the object and its ancestors (1 with none).
 float groupAlpha(const SceneObject& object);
+// The same of the groups on the object alone.
+float ownGroupAlpha(const SceneObject& object);
 
 // Draws through another painter with the alpha of every colour multiplied by a factor.
 class FadedPainter final : public Painter2D {

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -16,26 +17,18 @@
 
 namespace velmoro::engine {
 
-// Local units to pixels: p * scale + offset.
-struct CanvasLayout::Affine {
-    Vec2 scale{1.0f};
-    Vec2 offset{0.0f};
+UiRect CanvasLayout::Affine::apply(const UiRect& r) const {
+    const Vec2 a = apply(r.min);
+    const Vec2 b = apply(r.max);
+    return {glm::min(a, b), glm::max(a, b)};
+}
 
-    Vec2 apply(Vec2 p) const { return p * scale + offset; }
-    UiRect apply(const UiRect& r) const {
-        const Vec2 a = apply(r.min);
-        const Vec2 b = apply(r.max);
-        return {glm::min(a, b), glm::max(a, b)};
-    }
-    std::optional<UiRect> invert(const UiRect& r) const {
-        if (scale.x == 0.0f || scale.y == 0.0f) return std::nullopt;
-        const Vec2 a = (r.min - offset) / scale;
-        const Vec2 b = (r.max - offset) / scale;
-        return UiRect{glm::min(a, b), glm::max(a, b)};
-    }
-    // This map after a scaling by s about point p of its own input space.
-    Affine scaledAbout(Vec2 p, Vec2 s) const { return {scale * s, (p - p * s) * scale + offset}; }
-};
+std::optional<UiRect> CanvasLayout::Affine::invert(const UiRect& r) const {
+    if (scale.x == 0.0f || scale.y == 0.0f) return std::nullopt;
+    const Vec2 a = (r.min - offset) / scale;
+    const Vec2 b = (r.max - offset) / scale;
+    return UiRect{glm::min(a, b), glm::max(a, b)};
+}
 
 namespace {
 
@@ -54,6 +47,7 @@ struct Parts {
     GridLayoutGroup* grid = nullptr;
     ScrollRect* scroll = nullptr;
     Slider* slider = nullptr;
+    bool hasGroup = false;
 };
 
 // The classes' descriptions, looked up once rather than for every component.
@@ -65,6 +59,7 @@ struct WidgetClasses {
     const ClassInfo* grid = &classInfoOf<GridLayoutGroup>();
     const ClassInfo* scroll = &classInfoOf<ScrollRect>();
     const ClassInfo* slider = &classInfoOf<Slider>();
+    const ClassInfo* group = &classInfoOf<CanvasGroup>();
 };
 
 template <class T>
@@ -82,6 +77,7 @@ Parts partsOf(const SceneObject& object) {
         take(c, info, kClasses.image, p.image);
         take(c, info, kClasses.text, p.text);
         take(c, info, kClasses.button, p.button);
+        p.hasGroup = p.hasGroup || info == kClasses.group;
         if (c.enabled()) {
             take(c, info, kClasses.grid, p.grid);
             take(c, info, kClasses.scroll, p.scroll);
@@ -129,7 +125,8 @@ std::vector<std::pair<SceneObject*, const Canvas*>> canvasesInOrder(const World&
         }
         if (isInner || (o != &object && enabledCanvas(*o) != nullptr)) continue;
         const auto& roots = world.roots();
-        path.push_back(static_cast<std::size_t>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
+        path.push_back(
+            static_cast<std::size_t>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
         std::reverse(path.begin(), path.end());
         placed.push_back({std::move(path), &object, canvas});
     }
@@ -149,14 +146,84 @@ bool LaidOutWidget::isTouchTarget() const {
 }
 
 void CanvasLayout::update(World& world, Vec2 screenPixels) {
-    screen_ = screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
+    const Vec2 screen =
+        screenPixels.x > 0.0f && screenPixels.y > 0.0f ? screenPixels : kFallbackScreen;
+    if (&world != world_ || screen != screen_ || world.hierarchyVersion() != hierarchySeen_ ||
+        !isCanvasScalingSame()) {
+        world_ = &world;
+        screen_ = screen;
+        layoutAll(world);
+        return;
+    }
+    // Read first: what this update's own passes change is looked at again by the next one.
+    const std::uint64_t changes = RectTransform::changeCountAnywhere();
+    if (changes == changesSeen_) return;
+    for (std::size_t i = 0; i < widgets_.size();) {
+        const RectTransform* rect = widgets_[i].rect;
+        if (rect == nullptr || rect->changeCount() == inputs_[i].changeSeen) {
+            ++i;
+            continue;
+        }
+        const std::size_t from = inputs_[i].restartAt;
+        if (!layoutSubtree(from)) {
+            layoutAll(world);
+            return;
+        }
+        i = widgets_[from].subtreeEnd;
+    }
+    changesSeen_ = changes;
+}
+
+void CanvasLayout::layoutAll(World& world) {
+    hierarchySeen_ = world.hierarchyVersion();
+    changesSeen_ = RectTransform::changeCountAnywhere();
     stamp_ = nextStamp();
+    ++passCount_;
     widgets_.clear();
+    inputs_.clear();
+    canvases_.clear();
+    base_ = 0;
     std::vector<std::pair<SceneObject*, const Canvas*>> canvases = canvasesInOrder(world);
     std::stable_sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
         return a.second->sortingOrder < b.second->sortingOrder;
     });
-    for (const auto& [object, canvas] : canvases) layoutCanvas(*object, *canvas);
+    for (const auto& [object, canvas] : canvases) {
+        canvases_.push_back({canvas, canvas->scaleFactor(screen_), canvas->sortingOrder});
+        layoutCanvas(*object, *canvas);
+    }
+}
+
+bool CanvasLayout::isCanvasScalingSame() const {
+    return std::all_of(canvases_.begin(), canvases_.end(), [&](const PlacedCanvas& c) {
+        return c.canvas->scaleFactor(screen_) == c.scale &&
+               c.canvas->sortingOrder == c.sortingOrder;
+    });
+}
+
+bool CanvasLayout::layoutSubtree(std::size_t index) {
+    ++passCount_;
+    const std::size_t end = widgets_[index].subtreeEnd;
+    const NodeInput input = inputs_[index];
+    const UiRect clip = widgets_[index].clip;
+    std::vector<LaidOutWidget> whole = std::move(widgets_);
+    std::vector<NodeInput> wholeInputs = std::move(inputs_);
+    widgets_.clear();
+    inputs_.clear();
+    base_ = index;
+    scrolls_.clear();
+    layoutNode(*whole[index].object, input.parentLocal, input.cell, input.parentMap, clip,
+               input.isCanvasRoot, whole[index].parent);
+    const bool isSameSize = widgets_.size() == end - index;
+    if (isSameSize) {
+        std::move(widgets_.begin(), widgets_.end(),
+                  whole.begin() + static_cast<std::ptrdiff_t>(index));
+        std::move(inputs_.begin(), inputs_.end(),
+                  wholeInputs.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    widgets_ = std::move(whole);
+    inputs_ = std::move(wholeInputs);
+    base_ = 0;
+    return isSameSize;
 }
 
 bool CanvasLayout::isCurrent(const RectTransform& rect) const {
@@ -176,17 +243,17 @@ void CanvasLayout::layoutCanvas(SceneObject& object, const Canvas& canvas) {
     const UiRect local{{0.0f, 0.0f}, screen_ / scale};
     scrolls_.clear();
     layoutNode(object, local, local, Affine{{scale, scale}, {0.0f, 0.0f}},
-               UiRect{{0.0f, 0.0f}, screen_}, true);
+               UiRect{{0.0f, 0.0f}, screen_}, true, LaidOutWidget::kNoParent);
 }
 
 void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
                               const std::optional<UiRect>& cell, const Affine& parentMap,
-                              const UiRect& clip, bool isCanvasRoot) {
+                              const UiRect& clip, bool isCanvasRoot, std::size_t parent) {
     const Parts parts = partsOf(object);
     UiRect local = cell                    ? *cell
                    : parts.rect != nullptr ? parts.rect->localRect(parentLocal)
                                            : parentLocal;
-    const Vec2 pivot = parts.rect != nullptr ? parts.rect->pivot : Vec2(0.5f);
+    const Vec2 pivot = parts.rect != nullptr ? parts.rect->pivot() : Vec2(0.5f);
 
     if (parts.grid != nullptr && parts.grid->isFittingHeight) {
         const float height = parts.grid->fittedHeight(activeChildCount(object), local.width());
@@ -212,12 +279,18 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
     const Vec3& scale = object.transform().localScale();
     const Affine map =
         isCanvasRoot ? parentMap : parentMap.scaledAbout(pivotAt, {scale.x, scale.y});
+    const std::size_t index = base_ + widgets_.size();
+    inputs_.push_back({parentLocal, cell, parentMap, isCanvasRoot,
+                       scrolls_.empty() ? index : scrolls_.front().ownerIndex,
+                       parts.rect != nullptr ? parts.rect->changeCount() : 0});
     LaidOutWidget& w = widgets_.emplace_back();
     w.object = &object;
     w.rect = parts.rect;
     w.image = parts.image;
     w.text = parts.text;
     w.button = parts.button;
+    w.parent = parent;
+    w.hasGroup = parts.hasGroup;
     w.screen = map.apply(local);
     w.clip = clip;
     w.pixelsPerUnit = glm::abs(map.scale);
@@ -227,6 +300,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         parts.rect->clipRect_ = clip;
         parts.rect->pixelsPerUnit_ = w.pixelsPerUnit;
         parts.rect->layoutStamp_ = stamp_;
+        object.transform().lossyScale();  // so that the next change of it is heard
     }
     const UiRect screenRect = w.screen;  // w may move as the list grows
 
@@ -235,7 +309,7 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         const RectTransform* viewport = parts.scroll->viewport.get();
         scrolls_.push_back(ScrollState{parts.scroll, parts.scroll->content.get(),
                                        viewport != nullptr ? &viewport->object() : &object,
-                                       std::nullopt});
+                                       std::nullopt, index});
     }
     UiRect childClip = clip;
     for (ScrollState& s : scrolls_) {
@@ -243,21 +317,23 @@ void CanvasLayout::layoutNode(SceneObject& object, const UiRect& parentLocal,
         s.viewportScreen = screenRect;
         childClip = childClip.intersect(screenRect);
     }
-    layoutChildren(object, parts.grid, local, map, childClip);
+    layoutChildren(object, parts.grid, local, map, childClip, index);
     if (parts.scroll != nullptr) scrolls_.pop_back();
+    widgets_[index - base_].subtreeEnd = base_ + widgets_.size();
 }
 
 void CanvasLayout::layoutChildren(SceneObject& object, const GridLayoutGroup* grid,
-                                  const UiRect& local, const Affine& map, const UiRect& clip) {
+                                  const UiRect& local, const Affine& map, const UiRect& clip,
+                                  std::size_t index) {
     const int count = grid != nullptr ? activeChildCount(object) : 0;
-    int index = 0;
+    int cellIndex = 0;
     for (Transform* child : object.transform().children()) {
         SceneObject& c = child->object();
         if (!c.activeSelf()) continue;
         const std::optional<UiRect> cell =
-            grid != nullptr ? std::optional<UiRect>(grid->cellRect(index++, count, local))
+            grid != nullptr ? std::optional<UiRect>(grid->cellRect(cellIndex++, count, local))
                             : std::nullopt;
-        layoutNode(c, local, cell, map, clip, false);
+        layoutNode(c, local, cell, map, clip, false, index);
     }
 }
 

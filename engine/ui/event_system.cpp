@@ -97,7 +97,7 @@ EventSystem::Finger* EventSystem::fingerFor(int id) {
 void EventSystem::input(World& world) {
     const InputSystem* input = world.subsystem<InputSystem>();
     if (input == nullptr) return;
-    layout_.update(world, input->screenSize());
+    layout_.update(world, input->screenSize());  // nothing to do unless something changed
     fingersOverWidgets_.clear();
     isMouseFingerDown_ = false;
     for (Finger& f : fingers_) f.isSeen = false;

@@ -41,7 +41,8 @@ class EventSystem final : public Subsystem {
     SceneObject* currentSelectedObject() const { return selected_.get(); }
     void setSelectedObject(SceneObject* object) { selected_ = object; }
 
-    // Lays the canvases out now, for code that needs positions between input phases (scripts).
+    // Brings the layout up to date now: for drawing (the UiSystem draws this one) and for code
+    // that needs positions between input phases (scripts).
     const CanvasLayout& refreshLayout(World& world);
     const CanvasLayout& layout() const { return layout_; }
     // The object that a finger going down at point (pixels) would press, or null.

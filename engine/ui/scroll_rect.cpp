@@ -34,15 +34,21 @@ float ScrollRect::verticalNormalizedPosition() const {
 }
 
 void ScrollRect::setVerticalNormalizedPosition(float position) {
-    position_ = sanitized(position);
+    setPosition(sanitized(position));
     velocity_ = 0.0f;
+}
+
+void ScrollRect::setPosition(float position) {
+    if (position == position_) return;
+    position_ = position;
+    if (RectTransform* rect = content.get()) rect->markChanged();
 }
 
 bool ScrollRect::moveBy(float units) {
     if (!(range_ > 0.0f)) return true;
     const float scrolled = (1.0f - sanitized(position_)) * range_ + units;
     const float clamped = clamp(scrolled, 0.0f, range_);
-    position_ = 1.0f - clamped / range_;
+    setPosition(1.0f - clamped / range_);
     return clamped != scrolled;
 }
 

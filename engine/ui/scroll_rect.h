@@ -52,6 +52,8 @@ class ScrollRect : public Component {
 
     // Moves the content by units (positive: up), clamped to the range; true when clamped.
     bool moveBy(float units);
+    // The content moves: its subtree is laid out again.
+    void setPosition(float position);
 
     float position_ = 1.0f;
     float range_ = 0.0f;

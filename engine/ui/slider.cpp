@@ -36,12 +36,14 @@ float Slider::value() const {
 void Slider::setValue(float value) {
     value_ = value;
     value_ = this->value();
+    applyToRects();
 }
 
 void Slider::setRange(float minValue, float maxValue) {
     minValue_ = minValue;
     maxValue_ = maxValue;
     value_ = value();
+    applyToRects();
 }
 
 float Slider::normalizedValue() const {
@@ -55,12 +57,10 @@ void Slider::setNormalizedValue(float t) {
 void Slider::applyToRects() const {
     const float t = normalizedValue();
     if (RectTransform* fill = fillRect.get()) {
-        fill->anchorMin.x = 0.0f;
-        fill->anchorMax.x = t;
+        fill->setAnchors({0.0f, fill->anchorMin().y}, {t, fill->anchorMax().y});
     }
     if (RectTransform* handle = handleRect.get()) {
-        handle->anchorMin.x = t;
-        handle->anchorMax.x = t;
+        handle->setAnchors({t, handle->anchorMin().y}, {t, handle->anchorMax().y});
     }
 }
 

@@ -32,7 +32,8 @@ class Slider : public Component {
     float normalizedValue() const;
     void setNormalizedValue(float t);
 
-    // Sets the fill's and handle's anchors from the value (the layout calls it first).
+    // Sets the fill's and handle's anchors from the value (a new value or range does, and the
+    // layout before it lays the slider out).
     void applyToRects() const;
 
   private:

@@ -64,7 +64,7 @@ void SteeringWheel::update() {
 void SteeringWheel::applyRotation() {
     RectTransform* target = wheel.get();
     if (target == nullptr) target = getComponent<RectTransform>();
-    if (target != nullptr) target->rotation = -angle_;
+    if (target != nullptr) target->setRotation(-angle_);
 }
 
 }  // namespace velmoro::engine

@@ -5,6 +5,7 @@
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -15,8 +16,13 @@ UiSystem::UiSystem(std::unique_ptr<Painter2D> painter, std::filesystem::path spr
     : painter_(std::move(painter)), sprites_(std::move(spriteDirectory)) {}
 
 void UiSystem::render(World& world) {
-    const InputSystem* input = world.subsystem<InputSystem>();
-    layout_.update(world, input != nullptr ? input->screenSize() : Vec2(0.0f));
+    if (EventSystem* events = world.subsystem<EventSystem>()) {
+        layout_ = &events->refreshLayout(world);
+    } else {
+        const InputSystem* input = world.subsystem<InputSystem>();
+        ownLayout_.update(world, input != nullptr ? input->screenSize() : Vec2(0.0f));
+        layout_ = &ownLayout_;
+    }
     const std::int64_t frame = world.time().frameCount();
     tintButtons(frame);
     prepareText();
@@ -28,7 +34,7 @@ void UiSystem::render(World& world) {
 }
 
 void UiSystem::tintButtons(std::int64_t frame) {
-    for (const LaidOutWidget& w : layout_.widgets()) {
+    for (const LaidOutWidget& w : layout_->widgets()) {
         if (w.button == nullptr || !w.button->enabled()) continue;
         UiImage* target = w.button->targetGraphic.get();
         if (target == nullptr) target = w.image;
@@ -39,7 +45,7 @@ void UiSystem::tintButtons(std::int64_t frame) {
 void UiSystem::prepareText() {
     Painter2D& painter = *painter_;
     // Everything new is asked for first, so that the font is rasterised once for all of it.
-    for (const LaidOutWidget& w : layout_.widgets()) {
+    for (const LaidOutWidget& w : layout_->widgets()) {
         if (!w.isVisible()) continue;
         if (w.image != nullptr && w.image->enabled() && !w.image->glyph.empty()) {
             painter.requestText(w.image->glyph, w.screen.height());
@@ -49,7 +55,7 @@ void UiSystem::prepareText() {
             w.text->requestGlyphs(painter, w.pixelsPerUnit.y);
         }
     }
-    for (const LaidOutWidget& w : layout_.widgets()) {
+    for (const LaidOutWidget& w : layout_->widgets()) {
         if (!w.isVisible()) continue;
         if (w.image != nullptr && w.image->enabled()) w.image->prepare(painter, w.screen.size());
         if (w.text != nullptr && w.text->enabled()) {
@@ -60,15 +66,28 @@ void UiSystem::prepareText() {
 
 void UiSystem::draw(std::int64_t frame) {
     Painter2D& painter = *painter_;
-    painter.beginFrame(layout_.screenSize());
-    const UiRect fullScreen{{0.0f, 0.0f}, layout_.screenSize()};
+    painter.beginFrame(layout_->screenSize());
+    const UiRect fullScreen{{0.0f, 0.0f}, layout_->screenSize()};
     UiRect clip = fullScreen;
-    for (const LaidOutWidget& w : layout_.widgets()) {
+    // Each widget's fade: its own groups' alpha times the one above it (worked out down the list,
+    // parents first, rather than walking up from every widget).
+    const std::vector<LaidOutWidget>& widgets = layout_->widgets();
+    const bool isAnyFaded = CanvasGroup::anyExist();
+    alphas_.assign(isAnyFaded ? widgets.size() : 0, 1.0f);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const LaidOutWidget& w = widgets[i];
+        if (isAnyFaded) {
+            const SceneObject* above = w.object->parent();
+            alphas_[i] = w.parent != LaidOutWidget::kNoParent ? alphas_[w.parent]
+                         : above != nullptr                   ? groupAlpha(*above)
+                                                              : 1.0f;
+            if (w.hasGroup) alphas_[i] *= ownGroupAlpha(*w.object);
+        }
         if (!w.isVisible()) continue;
         const bool hasImage = w.image != nullptr && w.image->enabled();
         const bool hasText = w.text != nullptr && w.text->enabled();
         if (!hasImage && !hasText) continue;
-        const float alpha = groupAlpha(*w.object);
+        const float alpha = isAnyFaded ? alphas_[i] : 1.0f;
         if (alpha <= 0.0f) continue;
         if (w.clip != clip) {
             if (w.clip == fullScreen) {
@@ -78,7 +97,7 @@ void UiSystem::draw(std::int64_t frame) {
             }
             clip = w.clip;
         }
-        const float rotation = w.rect != nullptr ? w.rect->rotation : 0.0f;
+        const float rotation = w.rect != nullptr ? w.rect->rotation() : 0.0f;
         if (rotation != 0.0f) painter.beginRotation(w.pivot, rotation);
         FadedPainter faded(painter, alpha);
         Painter2D& target = alpha < 1.0f ? faded : painter;

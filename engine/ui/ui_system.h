@@ -1,13 +1,15 @@
 // UiSystem: draws every active canvas after the 3D picture (add it after the renderer), through
 // a Painter2D: a GlPainter in a window, a NullPainter headless.
 //
-// Each frame's render: lay the canvases out, let Buttons tint their images, measure text (a new
-// size is rasterised here, before drawing starts), then draw the widgets in draw order.
+// Each frame's render: bring the canvases' layout up to date (the EventSystem's, when there is
+// one, so that touches and drawing read one result), let Buttons tint their images, measure
+// text (a new size is rasterised here, before drawing starts), then draw the widgets in order.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/subsystem.h"
 #include "engine/ui/canvas_layout.h"
@@ -26,7 +28,8 @@ class UiSystem final : public Subsystem {
 
     Painter2D& painter() { return *painter_; }
     SpriteLibrary& sprites() { return sprites_; }
-    const CanvasLayout& layout() const { return layout_; }
+    // The layout last drawn.
+    const CanvasLayout& layout() const { return *layout_; }
 
   private:
     void tintButtons(std::int64_t frame);
@@ -35,7 +38,9 @@ class UiSystem final : public Subsystem {
 
     std::unique_ptr<Painter2D> painter_;
     SpriteLibrary sprites_;
-    CanvasLayout layout_;
+    CanvasLayout ownLayout_;  // without an EventSystem
+    const CanvasLayout* layout_ = &ownLayout_;
+    std::vector<float> alphas_;  // each widget's fade, beside the layout's list
     std::size_t reportedSpriteErrors_ = 0;
 };
 

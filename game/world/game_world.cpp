@@ -51,11 +51,11 @@ void addGameScriptActions(engine::ScriptRunner& runner) {
     platform::addPlatformActions(runner);
 }
 
-GameWorldParts headlessParts(std::filesystem::path contentDir,
-                             engine::NullRenderBackend::Frames frames) {
+GameWorldParts headlessParts(std::filesystem::path contentDir) {
     GameWorldParts parts;
     parts.contentDir = std::move(contentDir);
-    parts.picture = std::make_unique<engine::NullRenderBackend>(kHeadlessScreen, frames);
+    parts.picture = std::make_unique<engine::NullRenderBackend>(
+        kHeadlessScreen, engine::NullRenderBackend::Frames::Skipped);
     parts.painter = std::make_unique<engine::NullPainter>();
     parts.screenSize = kHeadlessScreen;
     return parts;

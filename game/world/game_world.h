@@ -48,11 +48,9 @@ struct GameWorldParts {
 // The screen a world without a window lays its widgets out on: the game's reference resolution.
 inline constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
 
-// The parts of a world without a window: the null renderer, gathering each frame for tests to
-// inspect or not, and the null painter.
-GameWorldParts headlessParts(std::filesystem::path contentDir,
-                             engine::NullRenderBackend::Frames frames =
-                                 engine::NullRenderBackend::Frames::Skipped);
+// The parts of a world without a window: the null renderer, which gathers nothing since nothing
+// is drawn, and the null painter.
+GameWorldParts headlessParts(std::filesystem::path contentDir);
 // The parts of a world drawn in a window: its OpenGL renderer and painter (which throw a
 // std::runtime_error when they cannot start).
 GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window);

@@ -83,7 +83,7 @@ class GameWorldFixture {
         world.random().seed(1);
         world.setSceneSource(&content);
 
-        GameWorldParts parts = headlessParts(contentDir, engine::NullRenderBackend::Frames::Gathered);
+        GameWorldParts parts = headlessParts(contentDir);
         parts.script = std::make_unique<ScriptSlot>();
         parts.services = std::move(config);
         parts.services.analyticsFile = scratch.path / "analytics.jsonl";

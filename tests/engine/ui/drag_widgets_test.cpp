@@ -30,10 +30,10 @@ class ScrollRectTest : public UiFixture, public ::testing::Test {
         scroll = &list.addComponent<ScrollRect>();
         SceneObject& content = world.createObject("Content", &list);
         auto& t = content.addComponent<RectTransform>();
-        t.anchorMin = {0, 1};
-        t.anchorMax = {1, 1};
-        t.pivot = {0.5f, 1};
-        t.size = {0, 0};
+        t.setAnchorMin({0, 1});
+        t.setAnchorMax({1, 1});
+        t.setPivot({0.5f, 1});
+        t.setSize({0, 0});
         auto& grid = content.addComponent<GridLayoutGroup>();
         grid.cellSize = {400, 50};
         grid.constraintCount = 1;
@@ -151,7 +151,7 @@ TEST_F(SteeringWheelTest, TheAxisValueIsTheAngleOverTheMaximum) {
     for (const Case& c : cases) {
         turn(c.sweep);
         EXPECT_NEAR(wheel->value(), c.expected, 1e-4f) << c.sweep;
-        EXPECT_NEAR(wheel->getComponent<RectTransform>()->rotation, -wheel->angle(), 1e-4f)
+        EXPECT_NEAR(wheel->getComponent<RectTransform>()->rotation(), -wheel->angle(), 1e-4f)
             << "the image turns clockwise with the wheel";
         frames(120);
         EXPECT_NEAR(wheel->value(), c.expected, 1e-4f) << "held still while the finger stays";
@@ -190,7 +190,7 @@ TEST(SliderTest, KeepsItsValueInRangeAndDrivesItsFill) {
         slider.setValue(c.set);
         EXPECT_FLOAT_EQ(slider.value(), c.expected) << c.set;
         slider.applyToRects();
-        EXPECT_FLOAT_EQ(fill.anchorMax.x, c.expected / 1000.0f) << c.set;
+        EXPECT_FLOAT_EQ(fill.anchorMax().x, c.expected / 1000.0f) << c.set;
     }
 }
 

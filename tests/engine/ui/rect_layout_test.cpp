@@ -58,11 +58,11 @@ TEST(RectTransformTest, PlacesTheRectFromAnchorsPivotSizeAndOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RectTransform t;
-        t.anchorMin = c.anchorMin;
-        t.anchorMax = c.anchorMax;
-        t.pivot = c.pivot;
-        t.size = c.size;
-        t.offset = c.offset;
+        t.setAnchorMin(c.anchorMin);
+        t.setAnchorMax(c.anchorMax);
+        t.setPivot(c.pivot);
+        t.setSize(c.size);
+        t.setOffset(c.offset);
         expectRect(t.localRect(c.parent), c.expected);
     }
 }
@@ -112,9 +112,10 @@ TEST_F(LayoutTest, CanvasUnitsBecomeScreenPixelsThroughScaleAndNesting) {
     SceneObject& canvas = this->canvas();
     SceneObject& corner = widget(canvas, "Corner", {});
     auto& t = *corner.getComponent<RectTransform>();
-    t.anchorMin = t.anchorMax = t.pivot = Vec2(1.0f);
-    t.size = {200, 100};
-    t.offset = {-20, -20};
+    t.setAnchors(Vec2(1.0f), Vec2(1.0f));
+    t.setPivot(Vec2(1.0f));
+    t.setSize({200, 100});
+    t.setOffset({-20, -20});
     SceneObject& grown = widget(corner, "Grown", {{0, 0}, {50, 50}});
     grown.transform().setLocalScale({2, 2, 1});  // about its bottom-left pivot
     SceneObject& inner = widget(grown, "Inner", {{10, 10}, {20, 20}});
@@ -149,10 +150,10 @@ TEST_F(LayoutTest, GridPlacesActiveChildrenRowByRowAndFitsItsHeight) {
     SceneObject& canvas = this->canvas();
     SceneObject& grid = widget(canvas, "Grid", {});
     auto& t = *grid.getComponent<RectTransform>();
-    t.anchorMin = {0, 1};
-    t.anchorMax = {0, 1};
-    t.pivot = {0, 1};  // hangs from the canvas's top-left corner
-    t.size = {340, 0};
+    t.setAnchorMin({0, 1});
+    t.setAnchorMax({0, 1});
+    t.setPivot({0, 1});  // hangs from the canvas's top-left corner
+    t.setSize({340, 0});
     auto& g = grid.addComponent<GridLayoutGroup>();
     g.cellSize = {100, 50};
     g.spacing = {10, 20};

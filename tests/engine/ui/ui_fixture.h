@@ -67,9 +67,10 @@ class UiFixture {
     SceneObject& widget(SceneObject& parent, const std::string& name, UiRect rect) {
         SceneObject& object = world.createObject(name, &parent);
         auto& t = object.addComponent<RectTransform>();
-        t.anchorMin = t.anchorMax = t.pivot = Vec2(0.0f);
-        t.offset = rect.min;
-        t.size = rect.size();
+        t.setAnchors(Vec2(0.0f), Vec2(0.0f));
+        t.setPivot(Vec2(0.0f));
+        t.setOffset(rect.min);
+        t.setSize(rect.size());
         return object;
     }
     SceneObject& panel(SceneObject& parent, const std::string& name, UiRect rect,

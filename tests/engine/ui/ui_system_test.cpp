@@ -131,7 +131,7 @@ TEST_F(UiSystemTest, DrawsSpritesGlyphsAndTurnedWidgets) {
     star.glyph = "*";
     SceneObject& wheel = panel(*root, "Wheel", {{300, 300}, {400, 400}});
     wheel.getComponent<UiImage>()->shape = ImageShape::Circle;
-    wheel.getComponent<RectTransform>()->rotation = -30.0f;
+    wheel.getComponent<RectTransform>()->setRotation(-30.0f);
     UiImage& broken = *panel(*root, "Broken", {{0, 0}, {5, 5}}).getComponent<UiImage>();
     broken.sprite.path = "hud/missing.png";
     frames(2);

@@ -40,7 +40,7 @@ class ScriptedAds {
         canvas.addComponent<engine::Canvas>();
         engine::SceneObject& button = f.world.createObject("RewardedAd", &canvas);
         auto& rect = button.addComponent<engine::RectTransform>();
-        rect.size = {240.0f, 80.0f};
+        rect.setSize({240.0f, 80.0f});
         button.addComponent<engine::UiImage>();
         button.addComponent<engine::Button>().onClick.add(manager, "_show_rewarded_video_display");
     }

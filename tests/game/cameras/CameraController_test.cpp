@@ -29,9 +29,9 @@ struct Orbit {
         canvas.addComponent<engine::Canvas>();
         engine::SceneObject& control = f.world.createObject("Pedal", &canvas);
         auto& rect = control.addComponent<engine::RectTransform>();
-        rect.anchorMin = {0.0f, 0.0f};
-        rect.anchorMax = {0.25f, 1.0f};
-        rect.size = {0.0f, 0.0f};
+        rect.setAnchorMin({0.0f, 0.0f});
+        rect.setAnchorMax({0.25f, 1.0f});
+        rect.setSize({0.0f, 0.0f});
         control.addComponent<engine::UiImage>();
 
         engine::SceneObject& object = f.world.createObject("Orbit Camera");

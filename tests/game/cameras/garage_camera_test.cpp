@@ -32,9 +32,9 @@ struct MenuCamera {
             canvas.addComponent<engine::RectTransform>();
             engine::SceneObject& area = world.createObject("Drag Area", &canvas);
             auto& rect = area.addComponent<engine::RectTransform>();
-            rect.anchorMin = {0.0f, 0.0f};
-            rect.anchorMax = {1.0f, 1.0f};
-            rect.size = {0.0f, 0.0f};
+            rect.setAnchorMin({0.0f, 0.0f});
+            rect.setAnchorMax({1.0f, 1.0f});
+            rect.setSize({0.0f, 0.0f});
             area.addComponent<engine::UiImage>().color = {0.0f, 0.0f, 0.0f, 0.0f};
             auto& trigger = area.addComponent<engine::EventTrigger>();
             auto& orbit =
