@@ -63,8 +63,14 @@ export function removeProfile(dir) {
 // Every chromium started here and not yet ended: a test that fails, or a run that is stopped,
 // leaves none behind.
 const running = new Set();
+// Each chromium runs in a process group of its own, its helper processes with it.
+function signalBrowser(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch { /* already gone */ }
+}
 export function killBrowsers() {
-  for (const child of running) child.kill('SIGKILL');
+  for (const child of running) signalBrowser(child, 'SIGKILL');
 }
 process.on('exit', killBrowsers);
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
@@ -85,7 +91,7 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
   ];
   // Chromium will not start as root without this; the players' browsers keep their sandbox.
   if (process.getuid?.() === 0) args.unshift('--no-sandbox');
-  const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   running.add(child);
   const exited = new Promise((resolve) => child.on('exit', () => {
     running.delete(child);
@@ -104,7 +110,7 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
     });
     child.on('exit', (code) => reject(new Error(`chromium ended (${code}):\n${seen}`)));
   }).catch((error) => {
-    child.kill('SIGKILL');
+    signalBrowser(child, 'SIGKILL');
     throw error;
   });
   let browser;
@@ -114,20 +120,25 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
     const context = browser.contexts()[0];
     page = context.pages()[0] || (await context.newPage());
   } catch (error) {
-    child.kill('SIGKILL');
+    signalBrowser(child, 'SIGKILL');
     throw error;
   }
   const context = browser.contexts()[0];
   return {
     browser, context, page,
     // Ends the browser at once, as a phone ends a tab it needs the memory of.
-    kill: async () => { child.kill('SIGKILL'); await exited; },
+    kill: async () => {
+      signalBrowser(child, 'SIGKILL');
+      await exited;
+    },
     close: async () => {
       await browser.close().catch(() => {});
-      child.kill('SIGTERM');
-      const late = setTimeout(() => child.kill('SIGKILL'), 10000);
+      signalBrowser(child, 'SIGTERM');
+      const late = setTimeout(() => signalBrowser(child, 'SIGKILL'), 10000);
       await exited;
       clearTimeout(late);
+      // Helpers that outlived the browser, if any.
+      signalBrowser(child, 'SIGKILL');
     },
   };
 }
