@@ -50,6 +50,7 @@ struct Showcase {
         sun.transform().setEulerAngles({50, -35, 0});
         sun.addComponent<Light>();
         add(makePlane(), {0.6f, 0.6f, 0.62f, 1}, {0, 0, 9}, {40, 1, 30});
+        car = &add(makeRoundedBox(), {0.9f, 0.1f, 0.1f, 1}, {0, 0.7f, -6}, {1.8f, 1.2f, 4.2f});
         const MeshHandle shapes[] = {makeCube(), makeRoundedBox(), makeCylinder(), makeSphere()};
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column) {
@@ -61,17 +62,20 @@ struct Showcase {
             }
         }
     }
-    void add(MeshHandle mesh, const Color& color, const Vec3& position, const Vec3& scale) {
+    SceneObject& add(MeshHandle mesh, const Color& color, const Vec3& position,
+                     const Vec3& scale) {
         SceneObject& object = world.createObject("Object");
         object.transform().setPosition(position);
         object.transform().setLocalScale(scale);
         object.addComponent<MeshFilter>().mesh = std::move(mesh);
         object.addComponent<MeshRenderer>().material = std::make_shared<Material>("bench", color);
+        return object;
     }
 
     Window window;
     World world;
     Camera* camera = nullptr;
+    SceneObject* car = nullptr;  // in front of the rows, parked unless a benchmark drives it
 };
 
 Showcase* showcase = nullptr;
@@ -119,11 +123,8 @@ class MinimalLoop {
             const MeshHandle& mesh = r->getComponent<MeshFilter>()->mesh;
             auto [it, isNew] = uploaded.try_emplace(mesh.get());
             if (isNew) it->second = upload(*mesh);
-            const Transform& t = r->transform();
-            const glm::mat4 model = glm::scale(
-                glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()),
-                t.lossyScale());
-            draws_.push_back({it->second.first, it->second.second, model, r->material->color()});
+            draws_.push_back({it->second.first, it->second.second, &r->transform(),
+                              r->material->color()});
         }
 
         const Vec2 size = showcase->window.drawableSize();
@@ -163,7 +164,11 @@ class MinimalLoop {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(program_);
         for (const Draw& d : draws_) {
-            const glm::mat4 mvp = viewProjection * d.model;
+            const Transform& t = *d.transform;
+            const glm::mat4 model = glm::scale(
+                glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation()),
+                t.lossyScale());
+            const glm::mat4 mvp = viewProjection * model;
             glUniformMatrix4fv(mvpAt_, 1, GL_FALSE, glm::value_ptr(mvp));
             glUniform4f(colorAt_, d.color.r, d.color.g, d.color.b, d.color.a);
             glBindVertexArray(d.vao);
@@ -182,7 +187,7 @@ class MinimalLoop {
     struct Draw {
         GLuint vao;
         GLsizei count;
-        glm::mat4 model;
+        const Transform* transform;  // read each frame: the car moves
         Color color;
     };
 
@@ -220,24 +225,33 @@ class MinimalLoop {
 };
 
 // The time reported is the scene's frame; minimal_ms is the minimal loop's frame beside it and
-// ratio the scene's frame over the minimal one. movingCamera:0 holds the view still, so the
-// renderer keeps its shadow map from frame to frame; movingCamera:1 sways the camera every
-// frame, which moves the shadow box and so redraws the shadow map each time, as a moving car
-// does in play.
+// ratio the scene's frame over the minimal one. view:0 holds everything still, so the renderer
+// keeps its shadow maps from frame to frame; view:1 sways the camera every frame, which moves
+// the view's shadow box (within the static shadow map); view:2 drives the car along the rows
+// with the camera following it, as in play: the car's shadow is drawn every frame.
 void sceneBesideMinimalLoop(benchmark::State& state) {
-    const bool isCameraMoving = state.range(0) != 0;
+    const auto view = state.range(0);
     MinimalLoop minimal;
     Transform& eye = showcase->camera->transform();
+    Transform& car = showcase->car->transform();
     const Vec3 start = eye.position();
+    const Vec3 carStart = car.position();
     double sceneSeconds = 0.0;
     double minimalSeconds = 0.0;
     float angle = 0.0f;
     for (auto _ : state) {
-        if (isCameraMoving) {
+        angle += 0.02f;
+        if (view == 1) {
             // A slow sway: every frame moves the camera by more than a shadow-map texel.
-            angle += 0.02f;
             eye.setPosition(start + Vec3(std::sin(angle) * 3.0f, 0.0f, 0.0f));
             eye.lookAt({0, 0, 9});
+        } else if (view == 2) {
+            // Back and forth across the front row at up to 6 m/s, the camera 8 m behind.
+            const Vec3 at = carStart + Vec3(std::sin(angle) * 12.0f, 0.0f, 0.0f);
+            car.setPosition(at);
+            car.setEulerAngles({0, 90.0f * std::cos(angle), 0});
+            eye.setPosition(at + Vec3(0.0f, 5.0f, -8.0f));
+            eye.lookAt(at + Vec3(0.0f, 0.0f, 6.0f));
         }
         const double scene = bench::secondsOf([] {
             showcase->world.frame(kFrame);
@@ -249,14 +263,17 @@ void sceneBesideMinimalLoop(benchmark::State& state) {
     }
     eye.setPosition(start);
     eye.lookAt({0, 0, 9});
+    car.setPosition(carStart);
+    car.setEulerAngles({0, 0, 0});
     state.counters["minimal_ms"] =
         minimalSeconds / static_cast<double>(state.iterations()) * 1000.0;
     state.counters["ratio"] = sceneSeconds / minimalSeconds;
 }
 BENCHMARK(sceneBesideMinimalLoop)
-    ->ArgName("movingCamera")
+    ->ArgName("view")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(5.0)

@@ -3,6 +3,8 @@
 #include "engine/render/gl_render_backend.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -19,36 +21,56 @@ namespace {
 // The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00: only their first
 // line, glslVersionLine(), differs between the two.
 
+// Meshes are drawn instanced, one draw per mesh, texture and winding: each instance brings its
+// model matrix (3-6), its normal matrix (7-9, xyz) with its emissive strength (7.w) and its
+// colour (10).
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-// Per mesh: the model matrix (0-3), the normal matrix (4-6, xyz), the emissive strength (4.w),
-// whether it has a texture (5.w), the colour (7), model-view-projection (8-11).
-uniform vec4 uItem[12];
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aNormalX;
+layout(location = 8) in vec4 aNormalY;
+layout(location = 9) in vec4 aNormalZ;
+layout(location = 10) in vec4 aColor;
+uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out float vEmissive;
 void main() {
-    vWorld = (mat4(uItem[0], uItem[1], uItem[2], uItem[3]) * vec4(aPosition, 1.0)).xyz;
-    vNormal = mat3(uItem[4].xyz, uItem[5].xyz, uItem[6].xyz) * aNormal;
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
     vUv = aUv;
-    gl_Position = mat4(uItem[8], uItem[9], uItem[10], uItem[11]) * vec4(aPosition, 1.0);
+    vColor = aColor;
+    vEmissive = aNormalX.w;
+    gl_Position = uViewProjection * world;
 }
 )";
 
 // The shadow lookup is done per pixel rather than per vertex: software renderers run vertex
-// shaders on one thread and pixels on many.
+// shaders on one thread and pixels on many. The shadow map holds the view's box (uShadowBounds,
+// uShadowDepthLimit); where the moving casters have a map of their own, a point inside it takes
+// the darker of the two.
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uItem[12];
+flat in vec4 vColor;
+flat in float vEmissive;
+uniform bool uHasTexture;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uMovingMap;
 uniform mat4 uShadowMatrix;
+uniform vec4 uShadowBounds;
+uniform float uShadowDepthLimit;
+uniform vec4 uMovingFromStatic;
+uniform vec2 uMovingLimit;
 uniform float uNormalOffset;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -61,19 +83,24 @@ float sunlight(vec3 n) {
     // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
     vec4 s = uShadowMatrix * vec4(vWorld + n * uNormalOffset, 1.0);
     vec3 p = s.xyz / s.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
+        p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
     // One filtered lookup blends the four nearest texels' tests into a soft edge.
-    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, p));
+    float lit = texture(uShadowMap, p);
+    vec2 q = p.xy * uMovingFromStatic.xy + uMovingFromStatic.zw;
+    if (q.x >= 0.0 && q.y >= 0.0 && q.x <= uMovingLimit.x && q.y <= uMovingLimit.y)
+        lit = min(lit, texture(uMovingMap, vec3(q, p.z)));
+    return 1.0 - uShadowStrength * (1.0 - lit);
 }
 
 void main() {
-    vec4 base = uItem[5].w > 0.5 ? uItem[7] * texture(uTexture, vUv) : uItem[7];
+    vec4 base = uHasTexture ? vColor * texture(uTexture, vUv) : vColor;
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, uToLight), 0.0);
     // Ambient light from above is a little brighter than from below.
     vec3 light = uAmbient * (0.8 + 0.2 * n.y);
     if (diffuse > 0.0) light += uLightColor * diffuse * sunlight(n);
-    fragColor = vec4(base.rgb * (light + uItem[4].w), base.a);
+    fragColor = vec4(base.rgb * (light + vEmissive), base.a);
 }
 )";
 
@@ -163,21 +190,78 @@ void setColor3(GLint location, const Color& c) {
 
 struct LitProgram {
     GLuint id = 0;
-    GLint item, shadowMatrix, normalOffset, texture, shadowMap, toLight, lightColor, ambient,
-        shadowStrength;
+    GLint viewProjection, hasTexture, shadowMatrix, shadowBounds, shadowDepthLimit,
+        movingFromStatic, movingLimit, normalOffset, texture, shadowMap, movingMap, toLight,
+        lightColor, ambient, shadowStrength;
 
     void load() {
         id = link(kLitVertex, kLitFragment, "lit");
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-        item = at("uItem");
+        viewProjection = at("uViewProjection");
+        hasTexture = at("uHasTexture");
         shadowMatrix = at("uShadowMatrix");
+        shadowBounds = at("uShadowBounds");
+        shadowDepthLimit = at("uShadowDepthLimit");
+        movingFromStatic = at("uMovingFromStatic");
+        movingLimit = at("uMovingLimit");
         normalOffset = at("uNormalOffset");
         texture = at("uTexture");
         shadowMap = at("uShadowMap");
+        movingMap = at("uMovingMap");
         toLight = at("uToLight");
         lightColor = at("uLightColor");
         ambient = at("uAmbient");
         shadowStrength = at("uShadowStrength");
+    }
+};
+
+struct GpuMesh;
+
+// What one instance of a mesh brings to the lit pass (attributes 3-10).
+struct LitInstance {
+    glm::vec4 model[4];
+    glm::vec4 normal[3];  // the normal matrix's columns; normal[0].w: the emissive strength
+    glm::vec4 color;
+};
+constexpr GLuint kFirstInstanceAttribute = 3;
+constexpr GLuint kInstanceAttributes = sizeof(LitInstance) / sizeof(glm::vec4);
+
+// A run of instances drawn with one call.
+struct LitBatch {
+    const GpuMesh* mesh;
+    GLuint texture;
+    GLenum frontFace;
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+// A depth map and what it was last drawn with, so that an unchanged one is kept.
+struct DepthMap {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int size = 0;
+    glm::mat4 matrixDrawn{0.0f};
+    std::vector<std::pair<MeshHandle, glm::mat4>> castersDrawn;
+
+    // Whether the map already holds these casters seen through this matrix; remembers them
+    // otherwise.
+    bool isCurrent(const RenderFrame& frame, const glm::mat4& matrix,
+                   const std::vector<std::uint32_t>& casters) {
+        bool isSame = matrix == matrixDrawn && casters.size() == castersDrawn.size();
+        for (std::size_t k = 0; isSame && k < casters.size(); ++k) {
+            const DrawItem& item = frame.items[casters[k]];
+            isSame = item.mesh == castersDrawn[k].first && item.model == castersDrawn[k].second;
+        }
+        if (isSame) return true;
+        matrixDrawn = matrix;
+        castersDrawn.clear();
+        for (const std::uint32_t i : casters)
+            castersDrawn.emplace_back(frame.items[i].mesh, frame.items[i].model);
+        return false;
+    }
+    void forget() {
+        matrixDrawn = glm::mat4(0.0f);
+        castersDrawn.clear();
     }
 };
 
@@ -194,12 +278,33 @@ struct GpuTexture {
     GLuint id = 0;
 };
 
+
+// A depth texture that shadow lookups compare against, with filtered edges.
+GLuint makeDepthTexture(int size) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // 16 bits resolve a few mm over a shadow box a few hundred m deep, at half the memory to
+    // clear and read of 24.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    return texture;
+}
+
 }  // namespace
 
 struct GlRenderBackend::State {
+    GlRenderOptions options;
     LitProgram lit;
     GLuint depthProgram = 0;
-    GLuint instanceBuffer = 0;
+    GLuint shadowInstanceBuffer = 0;
+    GLuint litInstanceBuffer = 0;
     std::vector<std::pair<const GpuMesh*, glm::mat4>> shadowInstances;  // reused each pass
     std::vector<glm::mat4> shadowMatrices;
     GLuint skyProgram = 0;
@@ -207,8 +312,10 @@ struct GlRenderBackend::State {
           skyGround = -1;
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
-    GLuint shadowMap = 0;
-    GLuint shadowFramebuffer = 0;
+    DepthMap viewMap;    // a view's own shadow map
+    DepthMap staticMap;  // what stands still; no texture where the GL cannot make one this big
+    DepthMap movingMap;  // the moving casters of the view in the static map
+    std::uint64_t staticGenerationDrawn = 0;
     GLuint sceneFramebuffer = 0;
     GLuint sceneBuffers[2] = {0, 0};  // colour, depth
     int sceneWidth = 0;
@@ -219,24 +326,28 @@ struct GlRenderBackend::State {
     std::unordered_map<const Image*, GpuTexture> textures;
     GLuint boundTexture = 0;
     GLenum boundFrontFace = GL_CCW;
-    // The camera's items by distance, kept between frames for their memory.
+    // The camera's items by distance, their batches and instances, kept between frames for
+    // their memory.
     std::vector<std::pair<float, std::uint32_t>> opaque;
     std::vector<std::pair<float, std::uint32_t>> seeThrough;
-    // What the shadow map was last drawn with.
-    glm::mat4 shadowMatrixDrawn{0.0f};
-    std::vector<std::pair<MeshHandle, glm::mat4>> castersDrawn;
+    std::vector<LitBatch> batches;
+    std::vector<std::uint32_t> batchOf;
+    std::vector<LitInstance> instances;
 
     ~State() {
         for (auto& [key, mesh] : meshes) free(mesh);
         for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
         glDeleteProgram(lit.id);
         glDeleteProgram(depthProgram);
-        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteBuffers(1, &shadowInstanceBuffer);
+        glDeleteBuffers(1, &litInstanceBuffer);
         glDeleteProgram(skyProgram);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteTextures(1, &whiteTexture);
-        glDeleteTextures(1, &shadowMap);
-        glDeleteFramebuffers(1, &shadowFramebuffer);
+        for (DepthMap* map : {&viewMap, &staticMap, &movingMap}) {
+            glDeleteTextures(1, &map->texture);
+            glDeleteFramebuffers(1, &map->framebuffer);
+        }
         glDeleteFramebuffers(1, &sceneFramebuffer);
         glDeleteRenderbuffers(2, sceneBuffers);
     }
@@ -245,6 +356,19 @@ struct GlRenderBackend::State {
         glDeleteVertexArrays(1, &mesh.vao);
         glDeleteVertexArrays(1, &mesh.shadowVao);
         glDeleteBuffers(2, mesh.buffers);
+    }
+
+    static void makeDepthMap(DepthMap& map, int size) {
+        map.size = size;
+        map.texture = makeDepthTexture(size);
+        glGenFramebuffers(1, &map.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            startFailure("no shadow map framebuffer");
     }
 
     const GpuMesh* meshFor(const MeshHandle& handle) {
@@ -292,18 +416,35 @@ struct GlRenderBackend::State {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
                               reinterpret_cast<const void*>(6 * sizeof(float)));
+        enableInstanceAttributes(kFirstInstanceAttribute, kInstanceAttributes);
         glGenVertexArrays(1, &gpu.shadowVao);
         glBindVertexArray(gpu.shadowVao);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        for (GLuint column = 0; column < 4; ++column) {
-            glEnableVertexAttribArray(3 + column);
-            glVertexAttribDivisor(3 + column, 1);
-        }
+        enableInstanceAttributes(3, 4);
         glBindVertexArray(0);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
         return &gpu;
+    }
+
+    static void enableInstanceAttributes(GLuint first, GLuint count) {
+        for (GLuint a = first; a < first + count; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+
+    // Points the bound vertex array's per-instance attributes at the instances from `first` on
+    // in the bound buffer: without a base instance in OpenGL ES 3.0, each draw moves the start.
+    static void pointInstances(GLuint firstAttribute, GLuint count, std::size_t stride,
+                               std::size_t first) {
+        for (GLuint k = 0; k < count; ++k) {
+            const std::size_t offset = first * stride + k * sizeof(glm::vec4);
+            glVertexAttribPointer(firstAttribute + k, 4, GL_FLOAT, GL_FALSE,
+                                  static_cast<GLsizei>(stride),
+                                  reinterpret_cast<const void*>(offset));
+        }
     }
 
     GLuint textureFor(const std::shared_ptr<const Image>& image) {
@@ -352,32 +493,46 @@ struct GlRenderBackend::State {
         hasPicture = false;
     }
 
-    void drawShadowMap(const RenderFrame& frame, const FrameShadow& shadow) {
+    // Draws the casters into a depth map, cleared first; `texels` limits the clearing and the
+    // drawing to that corner of it.
+    void drawDepthMap(const RenderFrame& frame, const DepthMap& map,
+                      const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection,
+                      glm::ivec2 texels) {
+        glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+        glViewport(0, 0, map.size, map.size);
+        const bool isPart = texels.x < map.size || texels.y < map.size;
+        if (isPart) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, texels.x, texels.y);
+        }
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(frame, casters, viewProjection);
+        if (isPart) glDisable(GL_SCISSOR_TEST);
+    }
+
+    void drawCasters(const RenderFrame& frame, const std::vector<std::uint32_t>& casters,
+                     const glm::mat4& viewProjection) {
         // Casters are grouped by mesh, each group one instanced draw: few calls and state
         // changes however many casters there are.
         shadowInstances.clear();
-        for (const std::uint32_t i : shadow.casters) {
+        for (const std::uint32_t i : casters) {
             const DrawItem& item = frame.items[i];
             const GpuMesh* mesh =
                 meshFor(item.mesh->shadowProxy ? item.mesh->shadowProxy : item.mesh);
             if (mesh != nullptr)
-                shadowInstances.emplace_back(mesh, shadow.viewProjection * item.model);
+                shadowInstances.emplace_back(mesh, viewProjection * item.model);
         }
         std::stable_sort(shadowInstances.begin(), shadowInstances.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         shadowMatrices.clear();
         for (const auto& [mesh, matrix] : shadowInstances) shadowMatrices.push_back(matrix);
-
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
         if (shadowMatrices.empty()) return;
         // Both faces cast, so that open meshes (a plane as a roof) throw shadows too.
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProgram);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(shadowMatrices.size() * sizeof(glm::mat4)),
                      shadowMatrices.data(), GL_STREAM_DRAW);
@@ -386,17 +541,66 @@ struct GlRenderBackend::State {
             std::size_t end = first;
             while (end < shadowInstances.size() && shadowInstances[end].first == mesh) ++end;
             glBindVertexArray(mesh->shadowVao);
-            for (GLuint column = 0; column < 4; ++column) {
-                const std::size_t offset = first * sizeof(glm::mat4) + column * sizeof(glm::vec4);
-                glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                      reinterpret_cast<const void*>(offset));
-            }
+            pointInstances(3, 4, sizeof(glm::mat4), first);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(end - first));
             first = end;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
+    }
+
+    // Brings the maps the view's shadow is looked up in up to date and binds them with the lit
+    // program's shadow uniforms (the lit program in use).
+    void prepareShadow(const RenderFrame& frame, const FrameCamera& camera) {
+        const FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
+        glm::mat4 matrix(1.0f);
+        glm::vec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
+        glm::vec4 movingFromStatic(0.0f);
+        glm::vec2 movingLimit(-1.0f);
+        GLuint lookedUp = viewMap.texture;
+        const bool isShared = shadow != nullptr && shadow->isInStaticMap &&
+                              frame.staticShadow && staticMap.texture != 0 && !options.isPlain;
+        if (isShared) {
+            const StaticShadow& still = *frame.staticShadow;
+            if (still.generation != staticGenerationDrawn) {
+                drawDepthMap(frame, staticMap, still.casters, still.viewProjection,
+                             glm::ivec2(staticMap.size));
+                staticGenerationDrawn = still.generation;
+            }
+            if (!shadow->movingCasters.empty()) {
+                if (!movingMap.isCurrent(frame, shadow->movingViewProjection,
+                                         shadow->movingCasters)) {
+                    drawDepthMap(frame, movingMap, shadow->movingCasters,
+                                 shadow->movingViewProjection,
+                                 glm::min(shadow->movingTexels + 1, glm::ivec2(movingMap.size)));
+                }
+                movingFromStatic = shadow->movingFromStatic;
+                movingLimit = glm::vec2(shadow->movingTexels) / static_cast<float>(movingMap.size);
+            }
+            matrix = still.viewProjection;
+            bounds = shadow->staticBounds;
+            lookedUp = staticMap.texture;
+        } else if (shadow != nullptr) {
+            if (!viewMap.isCurrent(frame, shadow->viewProjection, shadow->casters)) {
+                drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection,
+                             glm::ivec2(viewMap.size));
+            }
+            matrix = shadow->viewProjection;
+        }
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(matrix));
+        glUniform4fv(lit.shadowBounds, 1, glm::value_ptr(bounds));
+        glUniform1f(lit.shadowDepthLimit, shadow != nullptr ? shadow->depthLimit : 1.0f);
+        glUniform4fv(lit.movingFromStatic, 1, glm::value_ptr(movingFromStatic));
+        glUniform2fv(lit.movingLimit, 1, glm::value_ptr(movingLimit));
+        glUniform1f(lit.shadowStrength, shadow != nullptr ? frame.light.shadowStrength : 0.0f);
+        glUniform1f(lit.normalOffset, shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, lookedUp);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, movingMap.texture);
+        glActiveTexture(GL_TEXTURE0);
     }
 
     // Drawn after the opaque meshes, only where they left the far plane's depth.
@@ -411,81 +615,104 @@ struct GlRenderBackend::State {
         setColor3(skyHorizon, camera.skyHorizon);
         setColor3(skyGround, camera.skyGround);
         glBindVertexArray(emptyVao);
+        // Whatever winding the last mesh left, the sky's triangle faces the camera.
+        glDisable(GL_CULL_FACE);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
     }
 
-    // Whether the shadow map already holds this shadow (the same box, casters and poses as
-    // when it was last drawn); remembers it otherwise.
-    bool isShadowMapCurrent(const RenderFrame& frame, const FrameShadow& shadow) {
-        bool isSame = shadow.viewProjection == shadowMatrixDrawn &&
-                      shadow.casters.size() == castersDrawn.size();
-        for (std::size_t k = 0; isSame && k < shadow.casters.size(); ++k) {
-            const DrawItem& item = frame.items[shadow.casters[k]];
-            isSame = item.mesh == castersDrawn[k].first && item.model == castersDrawn[k].second;
+    // Sorts the items (in drawing order) into batches of one mesh, texture and winding and
+    // appends their instances. `isGathering`: an item joins any earlier batch of its kind in its
+    // band of distance (opaque meshes, nearest first: each band twice as far as the last, so
+    // that near meshes still hide what is behind them before it is shaded); otherwise only the
+    // last batch, so that the drawing order holds (see-through meshes, and the plain path).
+    void batch(const RenderFrame& frame, const std::vector<std::pair<float, std::uint32_t>>& order,
+               bool isGathering) {
+        const std::size_t firstBatch = batches.size();
+        std::size_t bandStart = firstBatch;
+        int band = INT_MIN;
+        batchOf.clear();
+        for (const auto& [distance, i] : order) {
+            const int itemBand = std::ilogb(std::max(distance, 1.0f));
+            if (itemBand != band) {
+                band = itemBand;
+                bandStart = batches.size();
+            }
+            const DrawItem& item = frame.items[i];
+            const GpuMesh* mesh = meshFor(item.mesh);
+            if (mesh == nullptr) {
+                batchOf.push_back(UINT32_MAX);
+                continue;
+            }
+            const bool hasTexture =
+                item.material != nullptr && item.material->texture() != nullptr;
+            const GLuint texture = hasTexture ? textureFor(item.material->texture()) : 0;
+            // A mirroring transform turns the winding round.
+            const GLenum frontFace =
+                glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CW : GL_CCW;
+            const auto isKind = [&](const LitBatch& b) {
+                return b.mesh == mesh && b.texture == texture && b.frontFace == frontFace;
+            };
+            std::size_t b = batches.size();
+            if (isGathering) {
+                const auto found = std::find_if(
+                    batches.begin() + static_cast<std::ptrdiff_t>(bandStart), batches.end(), isKind);
+                b = static_cast<std::size_t>(found - batches.begin());
+            } else if (batches.size() > firstBatch && isKind(batches.back())) {
+                b = batches.size() - 1;
+            }
+            if (b == batches.size()) batches.push_back({mesh, texture, frontFace, 0, 0});
+            ++batches[b].count;
+            batchOf.push_back(static_cast<std::uint32_t>(b));
         }
-        if (isSame) return true;
-        shadowMatrixDrawn = shadow.viewProjection;
-        castersDrawn.clear();
-        for (const std::uint32_t i : shadow.casters)
-            castersDrawn.emplace_back(frame.items[i].mesh, frame.items[i].model);
-        return false;
+        auto next = static_cast<std::uint32_t>(instances.size());
+        for (std::size_t b = firstBatch; b < batches.size(); ++b) {
+            batches[b].first = next;
+            next += batches[b].count;
+            batches[b].count = 0;
+        }
+        instances.resize(next);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (batchOf[k] == UINT32_MAX) continue;
+            LitBatch& b = batches[batchOf[k]];
+            const DrawItem& item = frame.items[order[k].second];
+            LitInstance& instance = instances[b.first + b.count++];
+            for (int c = 0; c < 4; ++c) instance.model[c] = item.model[c];
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            for (int c = 0; c < 3; ++c) instance.normal[c] = glm::vec4(normalMatrix[c], 0.0f);
+            instance.normal[0].w =
+                item.material != nullptr ? item.material->getFloat(Material::kIntensity) : 0.0f;
+            const Color color = item.material != nullptr ? item.material->color() : kWhite;
+            instance.color = {color.r, color.g, color.b, color.a};
+        }
     }
 
-    void drawItem(const DrawItem& item, const glm::mat4& viewProjection) {
-        const GpuMesh* mesh = meshFor(item.mesh);
-        if (mesh == nullptr) return;
-        // One upload per mesh: software renderers pay for every uniform call.
-        glm::vec4 values[12];
-        for (int c = 0; c < 4; ++c) values[c] = item.model[c];
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-        for (int c = 0; c < 3; ++c) values[4 + c] = glm::vec4(normalMatrix[c], 0.0f);
-        values[4].w =
-            item.material != nullptr ? item.material->getFloat(Material::kIntensity) : 0.0f;
-        const Color color = item.material != nullptr ? item.material->color() : kWhite;
-        values[7] = {color.r, color.g, color.b, color.a};
-        const glm::mat4 modelViewProjection = viewProjection * item.model;
-        for (int c = 0; c < 4; ++c) values[8 + c] = modelViewProjection[c];
-        const bool hasTexture = item.material != nullptr && item.material->texture() != nullptr;
-        values[5].w = hasTexture ? 1.0f : 0.0f;
-        glUniform4fv(lit.item, 12, glm::value_ptr(values[0]));
-        const GLuint texture = hasTexture ? textureFor(item.material->texture()) : whiteTexture;
-        if (texture != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            boundTexture = texture;
+    void drawBatches(std::size_t first, std::size_t end) {
+        for (std::size_t k = first; k < end; ++k) {
+            const LitBatch& b = batches[k];
+            const GLuint texture = b.texture != 0 ? b.texture : whiteTexture;
+            if (texture != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glUniform1i(lit.hasTexture, b.texture != 0 ? 1 : 0);
+                boundTexture = texture;
+            }
+            if (b.frontFace != boundFrontFace) {
+                glFrontFace(b.frontFace);
+                boundFrontFace = b.frontFace;
+            }
+            glBindVertexArray(b.mesh->vao);
+            pointInstances(kFirstInstanceAttribute, kInstanceAttributes, sizeof(LitInstance),
+                           b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.count));
         }
-        // A mirroring transform turns the winding round.
-        const GLenum frontFace = glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CW : GL_CCW;
-        if (frontFace != boundFrontFace) {
-            glFrontFace(frontFace);
-            boundFrontFace = frontFace;
-        }
-        glBindVertexArray(mesh->vao);
-        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }
 
     // The lit pass: opaque meshes nearest first (so that hidden pixels are not shaded), the
     // sky, then see-through meshes farthest first, blended over what is behind them.
     void drawLit(const RenderFrame& frame, const FrameCamera& camera) {
-        glUseProgram(lit.id);
-        const glm::mat4 viewProjection = camera.projection * camera.view;
-        const bool hasShadow = camera.shadow.has_value();
-        const glm::mat4 shadowMatrix = hasShadow ? camera.shadow->viewProjection : glm::mat4(1.0f);
-        glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-        glUniform1f(lit.shadowStrength, hasShadow ? frame.light.shadowStrength : 0.0f);
-        glUniform1f(lit.normalOffset, hasShadow ? camera.shadow->texelSize * 1.5f : 0.0f);
-        const Vec3 toLight = -frame.light.direction;
-        glUniform3f(lit.toLight, toLight.x, toLight.y, toLight.z);
-        setColor3(lit.lightColor, frame.light.isPresent ? frame.light.color : kBlack);
-        setColor3(lit.ambient, frame.light.ambient);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap);
-        glActiveTexture(GL_TEXTURE0);
-        boundTexture = 0;
-        boundFrontFace = GL_CCW;
-        glFrontFace(GL_CCW);
-
         opaque.clear();
         seeThrough.clear();
         for (const std::uint32_t i : camera.visible) {
@@ -495,29 +722,52 @@ struct GlRenderBackend::State {
             list.emplace_back(distance, i);
         }
         std::sort(opaque.begin(), opaque.end());
-        for (const auto& [distance, i] : opaque) drawItem(frame.items[i], viewProjection);
-        drawSky(camera);
-        if (seeThrough.empty()) return;
         std::sort(seeThrough.begin(), seeThrough.end(), std::greater<>());
+        batches.clear();
+        instances.clear();
+        batch(frame, opaque, !options.isPlain);
+        const std::size_t opaqueBatches = batches.size();
+        batch(frame, seeThrough, false);
+
+        glUseProgram(lit.id);
+        const glm::mat4 viewProjection = camera.projection * camera.view;
+        glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        const Vec3 toLight = -frame.light.direction;
+        glUniform3f(lit.toLight, toLight.x, toLight.y, toLight.z);
+        setColor3(lit.lightColor, frame.light.isPresent ? frame.light.color : kBlack);
+        setColor3(lit.ambient, frame.light.ambient);
+        boundTexture = 0;
+        boundFrontFace = GL_CCW;
+        glFrontFace(GL_CCW);
+        glBindBuffer(GL_ARRAY_BUFFER, litInstanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(instances.size() * sizeof(LitInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+        drawBatches(0, opaqueBatches);
+        drawSky(camera);
+        if (opaqueBatches == batches.size()) return;
         glUseProgram(lit.id);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const auto& [distance, i] : seeThrough) drawItem(frame.items[i], viewProjection);
+        drawBatches(opaqueBatches, batches.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 };
 
-GlRenderBackend::GlRenderBackend(const Window& window)
+GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     : window_(window), state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.options = options;
     s.lit.load();
     glUseProgram(s.lit.id);
     glUniform1i(s.lit.texture, 0);
     glUniform1i(s.lit.shadowMap, 1);
+    glUniform1i(s.lit.movingMap, 2);
     s.depthProgram = link(kDepthVertex, kDepthFragment, "depth");
-    glGenBuffers(1, &s.instanceBuffer);
+    glGenBuffers(1, &s.shadowInstanceBuffer);
+    glGenBuffers(1, &s.litInstanceBuffer);
     s.skyProgram = link(kSkyVertex, kSkyFragment, "sky");
     s.skyInverseViewProjection = glGetUniformLocation(s.skyProgram, "uInverseViewProjection");
     s.skyCameraPosition = glGetUniformLocation(s.skyProgram, "uCameraPosition");
@@ -533,26 +783,12 @@ GlRenderBackend::GlRenderBackend(const Window& window)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenTextures(1, &s.shadowMap);
-    glBindTexture(GL_TEXTURE_2D, s.shadowMap);
-    // 16 bits resolve about 2 mm over a shadow box 100 m deep, at half the memory to clear and
-    // read of 24.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowMap, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        startFailure("no shadow map framebuffer");
+    State::makeDepthMap(s.viewMap, kShadowMapSize);
+    State::makeDepthMap(s.movingMap, kMovingShadowMapSize);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest >= kStaticShadowMapSize && !options.isPlain)
+        State::makeDepthMap(s.staticMap, kStaticShadowMapSize);
 
     glGenFramebuffers(1, &s.sceneFramebuffer);
     glGenRenderbuffers(2, s.sceneBuffers);
@@ -598,11 +834,9 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (const FrameCamera& camera : frame.cameras) {
-        if (camera.shadow && !s.isShadowMapCurrent(frame, *camera.shadow)) {
-            s.drawShadowMap(frame, *camera.shadow);
-            glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
-            glViewport(0, 0, width, height);
-        }
+        s.prepareShadow(frame, camera);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
+        glViewport(0, 0, width, height);
         glClear(GL_DEPTH_BUFFER_BIT);
         s.drawLit(frame, camera);
     }
@@ -611,7 +845,6 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     glUseProgram(0);
     s.hasPicture = true;
 }
-
 std::optional<Image> GlRenderBackend::readPicture() {
     const State& s = *state_;
     if (!s.hasPicture) return std::nullopt;

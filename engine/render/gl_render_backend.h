@@ -8,8 +8,10 @@
 // into the window's back buffer, and the framebuffer keeps it for screenshots until the next
 // draw.
 // Meshes and textures go to the GPU on first use and are freed some frames after the last
-// owner lets go of them. The shadow map is kept from frame to frame while its box and its
-// casters stay where they were; shadow casters draw their mesh's coarser shadow stand-in.
+// owner lets go of them. Meshes are drawn instanced, one call per mesh, texture and winding.
+// What stands still casts into a static shadow map drawn once and kept while the views stay
+// inside it; only the moving casters are drawn each frame, into a map of their own. Shadow
+// casters draw their mesh's coarser shadow stand-in.
 #pragma once
 
 #include <memory>
@@ -20,11 +22,17 @@ namespace velmoro::engine {
 
 class Window;
 
+struct GlRenderOptions {
+    // Every mesh drawn on its own in distance order and every view's shadow map drawn whole,
+    // with no static map: the plain path the faster ones are checked against.
+    bool isPlain = false;
+};
+
 class GlRenderBackend final : public RenderBackend {
   public:
     // Needs the window's context current; throws WindowError when the renderer cannot start.
     // The backend (and the RenderSystem and World that hold it) must go before the window.
-    explicit GlRenderBackend(const Window& window);
+    explicit GlRenderBackend(const Window& window, GlRenderOptions options = {});
     ~GlRenderBackend() override;
 
     Vec2 viewportSize() const override;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/math/color.h"
 #include "engine/mesh/mesh_data.h"
@@ -38,7 +40,33 @@ struct FrameLight {
 struct FrameShadow {
     glm::mat4 viewProjection{1.0f};      // world to the light's clip space
     float texelSize = 0.0f;              // m across one texel of the map
+    float depthLimit = 1.0f;             // map depth (0..1) beyond which nothing is shadowed
     std::vector<std::uint32_t> casters;  // indices into RenderFrame::items
+    // When the view's box lies inside the frame's static map (same texels, same depth range) and
+    // its moving casters fit the moving map: the static casters come from the static map, and
+    // only the moving ones are drawn for this view, into a map covering just their footprint.
+    // Otherwise the view's own map holds every caster, with the same matrix.
+    bool isInStaticMap = false;
+    glm::vec4 staticBounds{0.0f, 0.0f, 1.0f, 1.0f};  // the box in the static map's coordinates
+    std::vector<std::uint32_t> movingCasters;       // indices into RenderFrame::items
+    glm::mat4 movingViewProjection{1.0f};  // world to the moving map's clip space
+    glm::ivec2 movingTexels{0, 0};  // the part of the moving map they cover, from its corner
+    glm::vec4 movingFromStatic{0.0f};  // static map coordinates to the moving map's: scale, offset
+};
+
+// Texels along each side of the moving casters' map (on the views' texel grid): a car and what
+// moves near it. Casters spread wider make the view draw a shadow map of its own.
+inline constexpr int kMovingShadowMapSize = 512;
+
+// Texels along each side of the static shadow map.
+inline constexpr int kStaticShadowMapSize = 2 * kShadowMapSize;
+
+// The shadow map of what stands still, shared by the frames of a level: a box along the light
+// twice a view's box across, on the same texel grid and depth range as the views inside it.
+struct StaticShadow {
+    glm::mat4 viewProjection{1.0f};      // world to the static map's clip space
+    std::vector<std::uint32_t> casters;  // indices into RenderFrame::items
+    std::uint64_t generation = 0;        // changes whenever the map must be drawn again
 };
 
 struct FrameCamera {
@@ -56,6 +84,7 @@ struct RenderFrame {
     std::vector<DrawItem> items;
     FrameLight light;
     std::vector<FrameCamera> cameras;  // in drawing order (rising depth)
+    std::optional<StaticShadow> staticShadow;  // none: every view draws its own shadow map
 };
 
 class RenderBackend {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -19,6 +21,28 @@
 #include "engine/render/mesh_renderer.h"
 
 namespace velmoro::engine {
+
+// What the static shadow map was drawn with: its place in the light's space and the poses of
+// the casters in it, so that a frame can tell whether the map still holds.
+struct StaticShadowCache {
+    struct Pose {
+        const MeshData* mesh;
+        glm::mat4 model;
+    };
+    bool isValid = false;
+    Vec3 lightDirection{0.0f};
+    float texel = 0.0f;
+    Vec3 centre{0.0f};  // light space; x and y on the texel grid
+    float nearZ = 0.0f;
+    float farZ = 0.0f;
+    std::uint64_t generation = 0;
+    int framesSinceDrawn = 0;
+    // Every caster still when the map was drawn (in it or not) ...
+    std::unordered_map<const MeshRenderer*, Pose> still;
+    // ... and those seen moving since, which stay out of it.
+    std::unordered_set<const MeshRenderer*> moving;
+};
+
 namespace {
 
 // An axis-aligned box by its centre and half size.
@@ -63,16 +87,33 @@ bool isOutside(const Planes& planes, const Box& box) {
     return false;
 }
 
+// How many of a view's texels the static map reaches past the view's box on every side.
+constexpr int kStaticMargin = (kStaticShadowMapSize - kShadowMapSize) / 2;
+// Depth the static map leaves before its nearest caster, so that a moving one can rise a little
+// (a car over a ramp) without the map being drawn again.
+constexpr float kStaticHeadroom = 10.0f;
+// Casters that appear are drawn with the moving ones until the static map is this many frames
+// old, so that things made often do not have it drawn every frame.
+constexpr int kFramesBeforeTakingNewCasters = 30;
+
 struct GatheredItem {
     Box bounds;  // world space
     bool castsShadows;
+    const MeshRenderer* owner;
 };
 
-// The shadow map of one camera: a box along the light around the sphere that holds the
-// camera's frustum out to the shadow distance, reaching back to every caster that can throw a
-// shadow into it.
-FrameShadow fitShadow(const Camera& camera, const Light& light, const Vec3& lightDirection,
-                      const std::vector<GatheredItem>& items) {
+// One camera's shadow box in the light's space: its centre (on the texel grid across the
+// light), its half size and the size of a texel.
+struct ShadowBox {
+    glm::mat4 lightView;
+    Vec3 centre;
+    float radius;
+    float texel;
+};
+
+// The box along the light around the sphere that holds the camera's frustum out to the shadow
+// distance.
+ShadowBox fitShadowBox(const Camera& camera, const Light& light, const Vec3& lightDirection) {
     const float near = std::max(camera.nearClipPlane, 1e-4f);
     const float far = std::max(std::min(camera.farClipPlane, light.shadowDistance), near * 1.01f);
     const float tanY = camera.halfHeightAtOneMetre();
@@ -85,42 +126,199 @@ FrameShadow fitShadow(const Camera& camera, const Light& light, const Vec3& ligh
     const Vec3 centre = camera.transform().position() + camera.transform().forward() * along;
 
     const Vec3 up = std::fabs(lightDirection.y) > 0.99f ? kVec3Forward : kVec3Up;
-    const glm::mat4 lightView = glm::lookAtLH(kVec3Zero, lightDirection, up);
-    Vec3 lightCentre(lightView * glm::vec4(centre, 1.0f));
+    ShadowBox box{glm::lookAtLH(kVec3Zero, lightDirection, up), Vec3(0.0f), radius,
+                  2.0f * radius / static_cast<float>(kShadowMapSize)};
+    box.centre = Vec3(box.lightView * glm::vec4(centre, 1.0f));
     // Moving the box in whole texels keeps shadow edges from crawling as the camera moves.
-    const float texel = 2.0f * radius / static_cast<float>(kShadowMapSize);
-    lightCentre.x = std::floor(lightCentre.x / texel) * texel;
-    lightCentre.y = std::floor(lightCentre.y / texel) * texel;
+    box.centre.x = std::floor(box.centre.x / box.texel) * box.texel;
+    box.centre.y = std::floor(box.centre.y / box.texel) * box.texel;
+    return box;
+}
 
+// Whether a caster (its box in the light's space) can throw a shadow into the square of half
+// size `half` around the centre, with nothing received beyond farZ.
+bool castsInto(const Box& caster, const Vec3& centre, float half, float farZ) {
+    const bool isBeside = std::fabs(caster.centre.x - centre.x) > half + caster.extent.x ||
+                          std::fabs(caster.centre.y - centre.y) > half + caster.extent.y;
+    return !isBeside && caster.centre.z - caster.extent.z <= farZ;
+}
+
+glm::mat4 lightProjection(const ShadowBox& box, Vec2 min, Vec2 max, float nearZ, float farZ) {
+    return glm::orthoLH_NO(min.x, max.x, min.y, max.y, nearZ, farZ) * box.lightView;
+}
+
+// The shadow of one view alone: the box reaching back to every caster that can throw a shadow
+// into it.
+FrameShadow fitOwnShadow(const ShadowBox& box, const std::vector<Box>& lightBoxes,
+                         const std::vector<GatheredItem>& items) {
     FrameShadow shadow;
-    const float farZ = lightCentre.z + radius;
-    float nearZ = lightCentre.z - radius;
+    const float farZ = box.centre.z + box.radius;
+    float nearZ = box.centre.z - box.radius;
     for (std::uint32_t i = 0; i < items.size(); ++i) {
-        if (!items[i].castsShadows) continue;
-        const Box b = transformBox(lightView, items[i].bounds);
-        const bool isBeside = std::fabs(b.centre.x - lightCentre.x) > radius + b.extent.x ||
-                              std::fabs(b.centre.y - lightCentre.y) > radius + b.extent.y;
-        if (isBeside || b.centre.z - b.extent.z > farZ) continue;
-        nearZ = std::min(nearZ, b.centre.z - b.extent.z);
+        if (!items[i].castsShadows || !castsInto(lightBoxes[i], box.centre, box.radius, farZ))
+            continue;
+        nearZ = std::min(nearZ, lightBoxes[i].centre.z - lightBoxes[i].extent.z);
         shadow.casters.push_back(i);
     }
-    const glm::mat4 projection =
-        glm::orthoLH_NO(lightCentre.x - radius, lightCentre.x + radius, lightCentre.y - radius,
-                        lightCentre.y + radius, nearZ - 0.1f, farZ);
-    shadow.viewProjection = projection * lightView;
-    shadow.texelSize = texel;
+    const Vec2 centre(box.centre);
+    shadow.viewProjection = lightProjection(box, centre - box.radius, centre + box.radius,
+                                            nearZ - 0.1f, farZ);
+    shadow.texelSize = box.texel;
+    return shadow;
+}
+
+// Sorts the casters into still and moving ones, has the static map drawn again when a still
+// one moved, came or went, or when the view's box left the map, and fits the view's shadow to
+// the map's texels and depth range.
+FrameShadow fitSharedShadow(StaticShadowCache& st, RenderFrame& frame, const ShadowBox& box,
+                            const Vec3& lightDirection, const std::vector<Box>& lightBoxes,
+                            const std::vector<GatheredItem>& items) {
+    std::vector<bool> isMoving(items.size(), false);
+    bool isChanged = false;
+    bool hasNew = false;
+    std::size_t stillSeen = 0;
+    ++st.framesSinceDrawn;
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        if (!items[i].castsShadows) continue;
+        const MeshRenderer* owner = items[i].owner;
+        if (st.moving.contains(owner)) {
+            isMoving[i] = true;
+            continue;
+        }
+        const auto it = st.still.find(owner);
+        if (it == st.still.end()) {
+            // New: drawn into the next static map, and with the moving casters until then.
+            isMoving[i] = true;
+            hasNew = true;
+            continue;
+        }
+        ++stillSeen;
+        const DrawItem& item = frame.items[i];
+        if (it->second.mesh != item.mesh.get() || it->second.model != item.model) {
+            st.moving.insert(owner);
+            isMoving[i] = true;
+            isChanged = true;
+        }
+    }
+    isChanged = isChanged || stillSeen != st.still.size() ||
+                (hasNew && st.framesSinceDrawn >= kFramesBeforeTakingNewCasters);
+
+    const float half = box.radius;
+    const float staticHalf = half * static_cast<float>(kStaticShadowMapSize) /
+                             static_cast<float>(kShadowMapSize);
+    const auto texelsFromCentre = [&](float a, float b) {
+        return static_cast<int>(std::lround((a - b) / box.texel));
+    };
+    const auto isInside = [&] {
+        return st.isValid && st.lightDirection == lightDirection && st.texel == box.texel &&
+               std::abs(texelsFromCentre(box.centre.x, st.centre.x)) <= kStaticMargin &&
+               std::abs(texelsFromCentre(box.centre.y, st.centre.y)) <= kStaticMargin &&
+               std::fabs(box.centre.z - st.centre.z) <= half;
+    };
+    bool isRisen = false;  // a moving caster nearer the light than the map's depth reaches
+    for (std::uint32_t i = 0; i < items.size() && st.isValid; ++i) {
+        if (isMoving[i] && castsInto(lightBoxes[i], box.centre, half, box.centre.z + half))
+            isRisen = isRisen || lightBoxes[i].centre.z - lightBoxes[i].extent.z < st.nearZ;
+    }
+    if (isChanged || isRisen || !isInside()) {
+        std::unordered_set<const MeshRenderer*> stillMoving;
+        st.isValid = true;
+        st.lightDirection = lightDirection;
+        st.texel = box.texel;
+        st.centre = box.centre;
+        st.farZ = box.centre.z + staticHalf;
+        st.nearZ = box.centre.z - staticHalf;
+        st.still.clear();
+        for (std::uint32_t i = 0; i < items.size(); ++i) {
+            if (!items[i].castsShadows) continue;
+            if (st.moving.contains(items[i].owner)) {
+                stillMoving.insert(items[i].owner);
+                isMoving[i] = true;
+                continue;
+            }
+            isMoving[i] = false;
+            st.still[items[i].owner] = {frame.items[i].mesh.get(), frame.items[i].model};
+            if (castsInto(lightBoxes[i], st.centre, staticHalf, st.farZ))
+                st.nearZ = std::min(st.nearZ, lightBoxes[i].centre.z - lightBoxes[i].extent.z);
+        }
+        st.nearZ -= kStaticHeadroom;
+        st.moving = std::move(stillMoving);
+        ++st.generation;
+        st.framesSinceDrawn = 0;
+    }
+
+    StaticShadow& shared = frame.staticShadow.emplace();
+    shared.generation = st.generation;
+    const Vec2 staticCentre(st.centre);
+    shared.viewProjection = lightProjection(box, staticCentre - staticHalf,
+                                            staticCentre + staticHalf, st.nearZ, st.farZ);
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        if (items[i].castsShadows && !isMoving[i] &&
+            castsInto(lightBoxes[i], st.centre, staticHalf, st.farZ))
+            shared.casters.push_back(i);
+    }
+
+    FrameShadow shadow;
+    shadow.texelSize = box.texel;
+    shadow.isInStaticMap = true;
+    const Vec2 centre(box.centre);
+    const Vec2 boxMin = centre - half;
+    shadow.viewProjection =
+        lightProjection(box, boxMin, centre + half, st.nearZ, st.farZ);
+    shadow.depthLimit = (box.centre.z + half - st.nearZ) / (st.farZ - st.nearZ);
+    const glm::ivec2 offset(texelsFromCentre(box.centre.x, st.centre.x),
+                            texelsFromCentre(box.centre.y, st.centre.y));
+    const glm::vec2 lowTexel = glm::vec2(offset + kStaticMargin);
+    const auto size = static_cast<float>(kStaticShadowMapSize);
+    shadow.staticBounds = glm::vec4(lowTexel / size, (lowTexel + float(kShadowMapSize)) / size);
+
+    // The moving casters' footprint across the light, in texels from the box's corner, with a
+    // border of cleared texels so that filtered lookups at its edge read nothing stale.
+    glm::ivec2 low(kShadowMapSize);
+    glm::ivec2 high(0);
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        if (!items[i].castsShadows ||
+            !castsInto(lightBoxes[i], box.centre, half, box.centre.z + half))
+            continue;
+        shadow.casters.push_back(i);
+        if (!isMoving[i]) continue;
+        shadow.movingCasters.push_back(i);
+        const Vec2 c(lightBoxes[i].centre);
+        const Vec2 e(lightBoxes[i].extent);
+        const glm::ivec2 from(glm::floor((c - e - boxMin) / box.texel));
+        const glm::ivec2 to(glm::ceil((c + e - boxMin) / box.texel));
+        low = glm::min(low, from - 2);
+        high = glm::max(high, to + 2);
+    }
+    if (!shadow.movingCasters.empty()) {
+        low = glm::clamp(low, glm::ivec2(0), glm::ivec2(kShadowMapSize));
+        high = glm::clamp(high, low, glm::ivec2(kShadowMapSize));
+        shadow.movingTexels = high - low;
+        // Spread too wide for the moving map: this view draws a map of its own.
+        shadow.isInStaticMap = shadow.movingTexels.x < kMovingShadowMapSize &&
+                               shadow.movingTexels.y < kMovingShadowMapSize;
+        const auto moving = static_cast<float>(kMovingShadowMapSize);
+        const Vec2 movingMin = boxMin + glm::vec2(low) * box.texel;
+        const float scale = size / moving;
+        shadow.movingFromStatic =
+            glm::vec4(scale, scale, -(lowTexel + glm::vec2(low)) / moving);
+        shadow.movingViewProjection = lightProjection(
+            box, movingMin, movingMin + moving * box.texel, st.nearZ, st.farZ);
+    }
     return shadow;
 }
 
 }  // namespace
 
-RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
+    : backend_(std::move(backend)), staticShadow_(std::make_unique<StaticShadowCache>()) {}
 
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::render(World& world) {
     frame_.items.clear();
     frame_.cameras.clear();
+    frame_.staticShadow.reset();
     if (!backend_->wantsFrames()) return;
     std::vector<GatheredItem> gathered;
     for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
@@ -133,7 +331,7 @@ void RenderSystem::render(World& world) {
         const Box local{(mesh.boundsMin + mesh.boundsMax) * 0.5f,
                         (mesh.boundsMax - mesh.boundsMin) * 0.5f};
         frame_.items.push_back({filter->mesh, model, renderer->material.get()});
-        gathered.push_back({transformBox(model, local), renderer->castsShadows});
+        gathered.push_back({transformBox(model, local), renderer->castsShadows, renderer});
     }
 
     const Light* light = nullptr;
@@ -163,6 +361,7 @@ void RenderSystem::render(World& world) {
     }
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Box> lightBoxes;  // the items' boxes in the light's space, once needed
     for (const Camera* camera : cameras) {
         FrameCamera view;
         view.view = camera->viewMatrix();
@@ -176,7 +375,17 @@ void RenderSystem::render(World& world) {
             if (!isOutside(planes, gathered[i].bounds)) view.visible.push_back(i);
         }
         if (frame_.light.shadowStrength > 0.0f && !view.visible.empty()) {
-            view.shadow = fitShadow(*camera, *light, lightDirection, gathered);
+            const ShadowBox box = fitShadowBox(*camera, *light, lightDirection);
+            if (lightBoxes.empty()) {
+                lightBoxes.reserve(gathered.size());
+                for (const GatheredItem& item : gathered)
+                    lightBoxes.push_back(transformBox(box.lightView, item.bounds));
+            }
+            // The first shadowed view shares the static map; any other draws its own.
+            view.shadow = frame_.staticShadow
+                              ? fitOwnShadow(box, lightBoxes, gathered)
+                              : fitSharedShadow(*staticShadow_, frame_, box, lightDirection,
+                                                lightBoxes, gathered);
         }
         frame_.cameras.push_back(std::move(view));
     }

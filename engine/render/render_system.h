@@ -20,6 +20,7 @@
 namespace velmoro::engine {
 
 class World;
+struct StaticShadowCache;
 
 class ScreenshotError : public std::runtime_error {
   public:
@@ -42,6 +43,8 @@ class RenderSystem final : public Subsystem {
     // False for the null backend: no screenshots.
     bool hasPicture() const { return backend_->hasPicture(); }
 
+    // The last finished picture (3D and widgets), or nothing.
+    std::optional<Image> picture() { return backend_->readPicture(); }
     // Saves the picture of this frame (with the widgets) as a PNG at the end of the frame; the
     // status says how it went, and the world's log has a line either way.
     std::shared_ptr<const ScreenshotStatus> requestScreenshot(std::filesystem::path file);
@@ -59,6 +62,7 @@ class RenderSystem final : public Subsystem {
     };
 
     std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<StaticShadowCache> staticShadow_;  // what the static shadow map holds
     RenderFrame frame_;  // kept between frames so that its lists keep their memory
     std::vector<PendingShot> pendingShots_;
 };

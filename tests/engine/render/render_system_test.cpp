@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "../prefs/temp_dir.h"
 #include "engine/core/errors.h"
@@ -130,6 +132,69 @@ TEST_F(RenderSystemTest, ShadowsComeFromCastersBetweenTheLightAndTheView) {
     light.castsShadows = false;
     world.frame(1.0f / 60.0f);
     EXPECT_FALSE(frame.cameras[0].shadow);
+}
+
+TEST_F(RenderSystemTest, StillCastersStayInTheStaticShadowMapAndMovingOnesAreDrawnEachFrame) {
+    SceneObject& eye = world.createObject("Eye");
+    eye.transform().setPosition({0, 5, -10});
+    eye.addComponent<Camera>();
+    SceneObject& sun = world.createObject("Sun");
+    sun.transform().setEulerAngles({50, -35, 0});
+    sun.addComponent<Light>().shadowDistance = 30.0f;
+    box({0, -0.5f, 20}, {60, 1, 80});
+    box({2, 0.5f, 5});
+    SceneObject& cone = box({-2, 0.5f, 6});
+    SceneObject& wall = box({4, 0.5f, 12});
+    SceneObject* later = nullptr;
+    world.frame(1.0f / 60.0f);
+    ASSERT_TRUE(frame.staticShadow);
+    std::uint64_t generation = frame.staticShadow->generation;
+    EXPECT_EQ(frame.staticShadow->casters.size(), 4u);
+
+    // Each step, then whether the static map is drawn again, which casters are moving and
+    // whether they fit the moving map.
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool isDrawnAgain;
+        std::vector<Vec3> moving;
+        bool isShared = true;
+    } steps[] = {
+        {"nothing moves", [] {}, false, {}},
+        {"the camera moves a little", [&] { eye.transform().setPosition({1, 5, -8}); }, false, {}},
+        {"a still caster moves", [&] { cone.transform().setPosition({-2, 0.5f, 7}); }, true,
+         {{-2, 0.5f, 7}}},
+        {"it moves on", [&] { cone.transform().setPosition({-2, 0.5f, 8}); }, false,
+         {{-2, 0.5f, 8}}},
+        {"a caster appears", [&] { later = &box({0, 0.5f, 9}); }, false,
+         {{-2, 0.5f, 8}, {0, 0.5f, 9}}},
+        {"it has stood a while",
+         [&] {
+             for (int k = 0; k < 40; ++k) world.frame(1.0f / 60.0f);
+         },
+         true, {{-2, 0.5f, 8}}},
+        {"a still caster goes", [&] { world.destroy(wall); }, true, {{-2, 0.5f, 8}}},
+        {"moving casters spread wide", [&] { later->transform().setPosition({25, 0.5f, 20}); },
+         true, {{-2, 0.5f, 8}, {25, 0.5f, 20}}, false},
+        {"the camera goes far", [&] { eye.transform().setPosition({0, 5, 45}); }, true, {}},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        world.frame(1.0f / 60.0f);
+        ASSERT_TRUE(frame.staticShadow) << s.what;
+        EXPECT_EQ(frame.staticShadow->generation != generation, s.isDrawnAgain) << s.what;
+        generation = frame.staticShadow->generation;
+        ASSERT_TRUE(frame.cameras.at(0).shadow) << s.what;
+        const FrameShadow& shadow = *frame.cameras[0].shadow;
+        EXPECT_EQ(shadow.isInStaticMap, s.isShared) << s.what;
+        EXPECT_THAT(positionsOf(shadow.movingCasters), UnorderedElementsAreArray(s.moving))
+            << s.what;
+        for (const std::uint32_t i : frame.staticShadow->casters) {
+            EXPECT_EQ(std::count(shadow.movingCasters.begin(), shadow.movingCasters.end(), i), 0)
+                << s.what << ": a caster is in one map only";
+        }
+    }
+    EXPECT_NE(later, nullptr);
 }
 
 // Scene data with materials, meshes and the render components, in a content folder of its own.
