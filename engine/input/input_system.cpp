@@ -474,8 +474,9 @@ void InputSystem::updateKeyAxes(float dt) {
     };
     const float horizontal = (held(Key::RightArrow, Key::D) ? 1.0f : 0.0f) -
                              (held(Key::LeftArrow, Key::A) ? 1.0f : 0.0f);
-    const float vertical =
-        (held(Key::UpArrow, Key::W) ? 1.0f : 0.0f) - (held(Key::DownArrow, Key::S) ? 1.0f : 0.0f);
+    const float throttle = held(Key::LeftShift, Key::RightShift) ? kPrecisionThrottle : 1.0f;
+    const float vertical = (held(Key::UpArrow, Key::W) ? throttle : 0.0f) -
+                           (held(Key::DownArrow, Key::S) ? throttle : 0.0f);
     horizontalKeys_ = step(horizontalKeys_, horizontal);
     verticalKeys_ = step(verticalKeys_, vertical);
 }

@@ -75,6 +75,9 @@ class InputSystem final : public Subsystem {
     // (units per second of unscaled time); pressing the opposite way snaps to 0 first.
     static constexpr float kAxisSensitivity = 3.0f;
     static constexpr float kAxisGravity = 3.0f;
+    // While a Shift key is held the up/down keys aim "Vertical" only this far: a light foot on
+    // the throttle, which a car's drag turns into a steady crawl for parking.
+    static constexpr float kPrecisionThrottle = 0.24f;
     // Stick values inside this are 0; the rest is rescaled to 0..1.
     static constexpr float kStickDeadZone = 0.19f;
 

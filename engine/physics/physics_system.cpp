@@ -585,7 +585,8 @@ struct PhysicsSystem::Impl {
             const float radius = std::max(static_cast<float>(w.radius), 0.01f);
             const float wheelMass = std::max(static_cast<float>(w.mass), 0.01f);
             drives[i] = detail::WheelDrive{finiteOrZero(w.motorTorque), finiteOrZero(w.brakeTorque),
-                                           radius, 0.5f * wheelMass * radius * radius};
+                                           std::max(finiteOrZero(w.dampingRate), 0.0f), radius,
+                                           0.5f * wheelMass * radius * radius};
             b.vehicle->setSteeringValue(glm::radians(finiteOrZero(w.steerAngle)),
                                         static_cast<int>(i));
         }

@@ -20,6 +20,15 @@ constexpr float kBrakeLockGain = 3.0f;
 // let a braked car creep down a slope. A push faster than this lets it go.
 constexpr float kHoldSpeed = 0.3f;
 
+// A wheel's drag is its damping rate times its spin, within these spins (rad/s). Left alone, a
+// wheel drags as at kRestSpin at least (about 1 m/s on a car's wheel), so that a car left to
+// roll comes to rest instead of creeping ever slower; driven, it drags as at kRollingSpin at
+// most (about 2.5 m/s): an open throttle carries the engine's own drag, leaving the tyre's,
+// which stops growing beyond a walking pace. So part of a throttle holds a steady crawl, and a
+// full one still pulls the car up to its speed.
+constexpr float kRestSpin = 3.0f;
+constexpr float kRollingSpin = 7.5f;
+
 // Bullet caps the suspension's force; ours is bounded by the spring alone.
 constexpr float kUnboundedSuspensionForce = 1e9f;
 
@@ -97,11 +106,20 @@ void Vehicle::drive(const std::vector<WheelDrive>& drives, float dt) {
     for (int i = 0; i < getNumWheels() && i < static_cast<int>(drives.size()); ++i) {
         const WheelDrive& d = drives[static_cast<std::size_t>(i)];
         btWheelInfo& wheel = m_wheelInfo[i];
-        wheel.m_engineForce = d.motorTorque / d.radius;
+        // The spin of the last step, positive rolling forward.
+        const float spin = dt > 0.0f ? wheel.m_deltaRotation / dt : 0.0f;
+        if (d.motorTorque != 0.0f) {
+            const float drag = d.dampingRate * std::clamp(spin, -kRollingSpin, kRollingSpin);
+            wheel.m_engineForce = (d.motorTorque - drag) / d.radius;
+            wheel.m_brake = 0.0f;
+            continue;
+        }
+        // A wheel that is not driven drags like a brake: Bullet's brake never pushes a wheel past
+        // standing still, so the drag slows the car to rest and no further.
+        const float drag = d.dampingRate * std::max(std::abs(spin), kRestSpin);
+        wheel.m_engineForce = 0.0f;
         // The brake is an impulse per step, so it scales with the step's length.
-        wheel.m_brake = d.motorTorque == 0.0f
-                            ? std::max(d.brakeTorque, 0.0f) / d.radius * dt * kBrakeLockGain
-                            : 0.0f;
+        wheel.m_brake = (std::max(d.brakeTorque, 0.0f) * kBrakeLockGain + drag) / d.radius * dt;
     }
 }
 
@@ -126,6 +144,7 @@ void Vehicle::spinFreeWheels(btScalar step) {
                 std::max(std::abs(spin) - d.brakeTorque / d.spinInertia * step, 0.0f);
             spin = std::copysign(slowed, spin);
         }
+        spin *= std::exp(-d.dampingRate / d.spinInertia * step);
         wheel.m_deltaRotation = spin * step;
     }
 }
@@ -135,7 +154,11 @@ void Vehicle::holdWhenBraked() {
     btVector3 normal(0, 0, 0);
     for (int i = 0; i < getNumWheels(); ++i) {
         const btWheelInfo& wheel = m_wheelInfo[i];
-        if (wheel.m_engineForce != 0 || wheel.m_brake <= 0) isBraked = false;
+        // Asked to brake, that is: a wheel's drag is not a brake, and a car rolls down a slope.
+        const bool isWheelBraked = i < static_cast<int>(drives_.size()) &&
+                                   drives_[static_cast<std::size_t>(i)].motorTorque == 0.0f &&
+                                   drives_[static_cast<std::size_t>(i)].brakeTorque > 0.0f;
+        if (!isWheelBraked) isBraked = false;
         if (wheel.m_raycastInfo.m_isInContact) normal += wheel.m_raycastInfo.m_contactNormalWS;
     }
     if (!isBraked || normal.length2() < 1e-6f) {

@@ -1,6 +1,7 @@
 // Vehicle: Bullet's raycast vehicle under a body's wheel colliders, with the wheel rays that
 // skip triggers and remember what each wheel stands on, wheels that spin freely in the air,
-// and the brake hold that keeps a braked car from creeping (inside the physics layer only).
+// the wheels' own drag, and the brake hold that keeps a braked car from creeping (inside the
+// physics layer only).
 #pragma once
 
 #include <optional>
@@ -38,6 +39,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
 struct WheelDrive {
     float motorTorque = 0.0f;
     float brakeTorque = 0.0f;
+    float dampingRate = 0.0f;  // N m per rad/s of spin: the drivetrain's and tyre's drag
     float radius = 1.0f;
     float spinInertia = 1.0f;  // kg m^2
 };

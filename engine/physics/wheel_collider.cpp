@@ -29,6 +29,7 @@ void WheelCollider::describe(ClassBuilder<WheelCollider>& c) {
         .field("targetPosition", &WheelCollider::targetPosition)
         .field("forwardFriction", &WheelCollider::forwardFriction)
         .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+        .field("dampingRate", &WheelCollider::dampingRate)
         .field("motorTorque", &WheelCollider::motorTorque)
         .field("brakeTorque", &WheelCollider::brakeTorque)
         .field("steerAngle", &WheelCollider::steerAngle);

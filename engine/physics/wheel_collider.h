@@ -45,6 +45,12 @@ class WheelCollider : public Component {
     UnitFloat targetPosition{0.5f};             // 0: rests fully extended, 1: fully compressed
     NonNegativeFloat forwardFriction{1.0f};     // grip along the wheel, in units of its load
     NonNegativeFloat sidewaysFriction{1.0f};    // grip across the wheel, in units of its load
+    // N m per rad/s of the wheel's spin: the drag of its drivetrain and tyre. Left alone, the
+    // wheel slows the car to rest as an engine brakes (never less than at a small rest spin, so
+    // it does come to rest). Driven, its torque is less the tyre's drag, which grows with the
+    // spin only up to a walking pace: part of a throttle holds a steady crawl, a full one still
+    // pulls. 0: the wheel rolls on freely.
+    NonNegativeFloat dampingRate{0.0f};
 
     // Driving inputs, read every physics step. motorTorque in N m (negative drives backward);
     // brakeTorque in N m, 0 or more; while motorTorque is not 0 the brake does not act.

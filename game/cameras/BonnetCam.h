@@ -12,15 +12,18 @@ class BonnetCam final : public engine::Component {
   protected:
     // Finds "CAR_BONNET" among the active objects and becomes its child at its origin, facing
     // its forward. Without one the camera stays where it is and does nothing after.
-    // Then tilts its lens (the first Camera below it) up far enough that the car's own body
-    // fills at most the bottom kBonnetShare of the picture, whatever the car's shape.
+    // Then pitches its lens (the first Camera below it) so that the car's own body, measured
+    // from its meshes' triangles ahead of the lens, reaches kBonnetAim up the picture, lifting
+    // the lens over a bonnet too long or tall for that: every car shows some bonnet and none
+    // more than the bottom kBonnetShare.
     void start() override;
     // Once the level is complete: detaches the bonnet from the car and parks it, with the
     // camera, at (1, 5, 1). Once only: the bonnet has no parent after.
     void update() override;
 
   public:
-    static constexpr float kBonnetShare = 0.2f;   // of the picture's height, from the bottom
+    static constexpr float kBonnetShare = 0.2f;  // of the picture's height, from the bottom
+    static constexpr float kBonnetAim = 0.15f;   // where the bonnet's top is put
 
   private:
     void aimLens();

@@ -280,7 +280,7 @@ void LevelDrive::drive() {
             brake(true);
         } else {
             brake(false);
-            input->holdAxis("Vertical", std::clamp((wanted - speed) * 0.7f, 0.0f, 1.0f));
+            input->holdAxis("Vertical", std::clamp((wanted - speed) * 2.0f, 0.0f, 1.0f));
         }
         frames(1);
         if (manager->isFailed) hit = flashing();

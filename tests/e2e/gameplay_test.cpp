@@ -195,7 +195,7 @@ TEST(GameplayRunTest, DrivingOntoAMineSetsItOffAndFailsTheLevel) {
     EXPECT_EQ(run.pref("level2"), "");
 }
 
-// A jump at the end of a short road: the car leaves it at about 3.6 s and falls from then on.
+// A jump at the end of a short road: the car leaves it at about 4.3 s and falls from then on.
 const std::string kCliffLevel = R"({"name": "Cliff", "children": [
     {"name": "Ground_Plane", "position": [0, -0.5, 5], "scale": [14, 1, 30],
      "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},
@@ -209,8 +209,8 @@ TEST(GameplayRunTest, FiveSecondsAirborneOffAJumpFailTheLevel) {
     GameplayRun run;
     const RunResult r = run.play(3,
                                  "axis Vertical 1\n"
-                                 "@7.5 expect active HUD\n"  // about 4 s in the air
-                                 "@9.5 expect inactive HUD\n"  // about 6 s: failed
+                                 "@8 expect active HUD\n"     // under 4 s in the air
+                                 "@10.5 expect inactive HUD\n"  // about 6 s: failed
                                  "wait-active Panels/FailPanel 10\n"
                                  "expect text Panels/FailPanel/Window/Message "
                                  "\"The car was in the air too long\"\n"

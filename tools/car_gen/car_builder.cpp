@@ -145,7 +145,8 @@ Json wheels(const Wheels& w, bool hasPhysics) {
                                                 {"damper", num(w.damper)},
                                                 {"targetPosition", 0.5},
                                                 {"forwardFriction", num(w.forwardFriction)},
-                                                {"sidewaysFriction", num(w.sidewaysFriction)}},
+                                                {"sidewaysFriction", num(w.sidewaysFriction)},
+                                                {"dampingRate", num(w.dampingRate)}},
                                                {{"type", "WHeel"},
                                                 {"wC", path},
                                                 {"wMesh", path + "/" + visual},
@@ -266,6 +267,80 @@ Json displayTemplate(const CarDesign& d, int index) {
     return Json{{"name", fmt::format("display_car{}", index)},
                 {"active", false},
                 {"components", components},
+                {"children", children}};
+}
+
+namespace {
+
+Json rect(Json anchorMin, Json anchorMax, Json size, Json offset, Json pivot) {
+    Json o = {{"type", "RectTransform"}, {"anchorMin", anchorMin}, {"anchorMax", anchorMax},
+              {"size", size}};
+    if (!offset.is_null()) o["offset"] = offset;
+    if (!pivot.is_null()) o["pivot"] = pivot;
+    return o;
+}
+
+Json text(const std::string& value, int fontSize, const char* color) {
+    return {{"type", "Text"},
+            {"text", value},
+            {"fontSize", fontSize},
+            {"color", color},
+            {"alignment", "middle-left"}};
+}
+
+Json roundedImage(Json color) {
+    return {{"type", "Image"},
+            {"color", color},
+            {"shape", "rounded"},
+            {"cornerRadius", 6},
+            {"isRaycastTarget", false}};
+}
+
+// A labelled bar of the card, `top` canvas units below the card's top edge.
+Json specificationBar(const char* name, const char* label, double fill, const char* color,
+                      int top) {
+    const Json title = {
+        {"name", "Name"},
+        {"components", Json::array({rect({0, 0.5}, {0, 0.5}, {150, 24}, {18, 0}, {0, 0.5}),
+                                    text(label, 15, "#9FB0CC")})}};
+    const Json fillBar = {
+        {"name", "Fill"},
+        {"components",
+         Json::array({rect({0, 0}, {num(fill), 1}, {0, 0}, nullptr, {0, 0.5}), roundedImage(color)})}};
+    const Json track = {
+        {"name", "Track"},
+        {"components", Json::array({rect({0, 0.5}, {1, 0.5}, {-190, 12}, {170, 0}, {0, 0.5}),
+                                    roundedImage(Json::array({1, 1, 1, 0.12}))})},
+        {"children", Json::array({fillBar})}};
+    return {{"name", name},
+            {"components", Json::array({rect({0, 1}, {1, 1}, {-36, 26}, {0, -top}, {0.5, 1})})},
+            {"children", Json::array({title, track})}};
+}
+
+}  // namespace
+
+Json garagePanel(const CarDesign& d, int index, int count) {
+    const Specification& g = d.garage;
+    const auto line = [](const char* name, const std::string& value, int fontSize,
+                         const char* color, int top, int height) {
+        return Json{{"name", name},
+                    {"components",
+                     Json::array({rect({0, 1}, {1, 1}, {-36, height}, {18, -top}, {0, 1}),
+                                  text(value, fontSize, color)})}};
+    };
+    Json children = Json::array({
+        line("Name", g.name, 34, "#FFFFFF", 12, 42),
+        line("Kind", fmt::format("{}   ·   CAR {} OF {}", g.kind, index + 1, count), 15, "#FFD23F",
+             52, 22),
+        line("Idea", g.idea, 13, "#D5DEEC", 76, 34),
+        specificationBar("Speed", "SPEED", g.speed, "#FFD23F", 114),
+        specificationBar("Acceleration", "ACCELERATION", g.acceleration, "#56CCF2", 142),
+        specificationBar("Handling", "HANDLING", g.handling, "#56CCF2", 170),
+        specificationBar("Brakes", "BRAKES", g.brakes, "#56CCF2", 198),
+    });
+    return Json{{"name", fmt::format("car_panel{}", index)},
+                {"active", false},
+                {"components", Json::array({rect({0, 0}, {1, 1}, {0, 0}, {0, 0}, nullptr)})},
                 {"children", children}};
 }
 

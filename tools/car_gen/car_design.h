@@ -64,6 +64,7 @@ struct Wheels {
     double damper = 4200.0;   // N s/m
     double forwardFriction = 1.0;
     double sidewaysFriction = 1.1;
+    double dampingRate = 0.0;  // N m per rad/s: each wheel's drag (from the car's driving)
 };
 
 struct Box {
@@ -71,8 +72,20 @@ struct Box {
     V3 center;
 };
 
+// What the garage's card says of a car and how quickly its bars fill.
+struct Specification {
+    std::string name;  // "PICO"
+    std::string kind;  // "CITY HATCH"
+    std::string idea;  // one line: what the car is good at, true of how it drives
+    // Each bar 0 ... 1, from the car's driving figures.
+    double speed = 0.0;
+    double acceleration = 0.0;
+    double handling = 0.0;
+    double brakes = 0.0;
+};
+
 struct CarDesign {
-    std::string idea;  // what the garage sells: printed by the tool
+    Specification garage;
 
     // Physics: the collider boxes on the car's root (tagged "Player").
     double mass = 1200.0;  // kg
@@ -97,6 +110,28 @@ struct CarDesign {
     V3 engine;         // where the engine sound comes from
     V3 steeringWheel;  // the display car's steering wheel, inside the cabin
 };
+
+// How a car drives, in a player's figures, and what the garage says of it: a row of the one
+// table of cars (car_designs.cpp). From these and the car's look (its wheels), applyDriving works
+// out the drive model's torques, each wheel's drag and the garage's bars.
+struct Driving {
+    std::string name;
+    std::string kind;
+    std::string idea;
+    double mass = 1200.0;   // kg
+    double topSpeed = 7.0;  // m/s: the drive model's speedLimit
+    double toFive = 2.0;    // s from rest to 5 m/s with the up key held
+    double drag = 0.7;      // 1/s: the part of its speed a rolling car loses each second
+    double braking = 6.5;   // m/s^2: how hard Space stops it, below the tyres' grip
+    double lock = 35.0;     // degrees of steering at full lock
+};
+
+// Sets the design's mass, speed limit, torques, brake, lock, wheel drag and garage card; throws
+// std::invalid_argument when the figures cannot be met (a car too weak for its top speed).
+void applyDriving(const Driving& driving, CarDesign& design);
+
+// The turning circle of the outer front wheel at full lock, as the wheels' geometry has it (m).
+double turningCircle(const CarDesign& design);
 
 // The garage's paint table: every car lists these colours in this order.
 const std::vector<std::string>& paintTable();

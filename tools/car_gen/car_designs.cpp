@@ -1,8 +1,9 @@
-// The thirteen cars, cheapest first: what each looks like, how heavy it is and how it drives.
+// The thirteen cars, cheapest first: what each looks like, and the table of how each drives.
 // The dearer a car, the more it pulls, the faster it may go and the better it grips or turns;
 // every one stays easy to place at parking speed.
 #include "tools/car_gen/car_designs.h"
 
+#include <iterator>
 #include <string>
 
 namespace velmoro::tools {
@@ -12,11 +13,7 @@ namespace {
 
 CarDesign car0() {
     CarDesign d;
-    d.idea = "hatchback: short and light, the car everybody starts with";
-    d.mass = 1100;
     d.colliders = {{{1.74, 0.66, 3.9}, {0, 0.6, 0}}, {{1.58, 0.52, 2.2}, {0, 1.12, -0.28}}};
-    d.maxSteeringAngle = 35;
-    d.speedLimit = 7;
     d.defaultColor = 0;
     d.body = join({
         one(box("Body_Lower", kPaint, {0, 0.58, 0}, {1.74, 0.6, 3.9})),
@@ -67,11 +64,7 @@ CarDesign car0() {
 
 CarDesign car1() {
     CarDesign d;
-    d.idea = "sedan: longer, with a boot, a little quicker";
-    d.mass = 1300;
     d.colliders = {{{1.8, 0.64, 4.6}, {0, 0.58, 0}}, {{1.62, 0.48, 2.6}, {0, 1.1, -0.25}}};
-    d.maxSteeringAngle = 33;
-    d.speedLimit = 7.5;
     d.defaultColor = 1;
     d.body = join({
         one(box("Body_Lower", kPaint, {0, 0.57, 0}, {1.8, 0.58, 4.6})),
@@ -123,14 +116,7 @@ CarDesign car1() {
 
 CarDesign car2() {
     CarDesign d;
-    d.idea = "SUV: tall and heavy on big wheels, steady over ramps, with the torque and brakes to match";
-    d.mass = 1700;
     d.colliders = {{{1.9, 0.78, 4.5}, {0, 0.78, 0}}, {{1.8, 0.66, 3.2}, {0, 1.42, -0.38}}};
-    d.maxSteeringAngle = 36;
-    d.speedLimit = 7.5;
-    d.minTourq = 1000;
-    d.maxTourq = 1350;
-    d.maxBrake = 750;
     d.defaultColor = 4;
     d.body = join({
         one(box("Body_Lower", kPaint, {0, 0.78, 0}, {1.9, 0.72, 4.5})),
@@ -281,7 +267,6 @@ Parts reverseLights(double x, double y, double z) {
 
 CarDesign car3() {
     CarDesign d;
-    d.idea = "taxi: a roomy sedan with its roof sign, sure-footed and easy to place";
     constexpr double kLength = 4.5;
     constexpr double kWidth = 1.8;
     const Cabin c{.front = 0.55,
@@ -291,10 +276,7 @@ CarDesign car3() {
                   .width = 1.64,
                   .windshield = 0.6,
                   .rearWindow = 0.5};
-    d.mass = 1350;
     d.colliders = {{{1.8, 0.62, 4.5}, {0, 0.58, 0}}, {{1.64, 0.48, 2.2}, {0, 1.08, -0.3}}};
-    d.maxSteeringAngle = 38;
-    d.speedLimit = 7.5;
     d.defaultColor = 5;
     d.body = join({
         lowerBody(kLength, kWidth, 0.3, 0.86),
@@ -331,7 +313,6 @@ CarDesign car3() {
 
 CarDesign car4() {
     CarDesign d;
-    d.idea = "pickup: a high cab and an open bed, heavy and strong";
     constexpr double kLength = 4.8;
     constexpr double kWidth = 1.88;
     const Cabin c{.front = 0.5,
@@ -341,15 +322,9 @@ CarDesign car4() {
                   .width = 1.72,
                   .windshield = 0.55,
                   .rearWindow = 0.0};
-    d.mass = 1800;
     d.colliders = {{{1.88, 0.62, 4.8}, {0, 0.7, 0}},
                    {{1.72, 0.5, 1.3}, {0, 1.22, -0.12}},
                    {{1.88, 0.3, 1.62}, {0, 1.12, -1.58}}};
-    d.maxSteeringAngle = 40;
-    d.speedLimit = 7;
-    d.minTourq = 850;
-    d.maxTourq = 1150;
-    d.maxBrake = 600;
     d.defaultColor = 7;
     d.body = join({
         lowerBody(kLength, kWidth, 0.42, 0.98),
@@ -388,7 +363,6 @@ CarDesign car4() {
 
 CarDesign car5() {
     CarDesign d;
-    d.idea = "van: a tall box that turns on the spot and sees over everything";
     constexpr double kLength = 4.7;
     constexpr double kWidth = 1.9;
     const Cabin c{.front = 1.25,
@@ -398,13 +372,7 @@ CarDesign car5() {
                   .width = 1.8,
                   .windshield = 0.7,
                   .rearWindow = 0.0};
-    d.mass = 1900;
     d.colliders = {{{1.9, 0.72, 4.7}, {0, 0.67, 0}}, {{1.8, 0.76, 3.5}, {0, 1.38, -0.5}}};
-    d.maxSteeringAngle = 40;
-    d.speedLimit = 6.5;
-    d.minTourq = 850;
-    d.maxTourq = 1100;
-    d.maxBrake = 600;
     d.defaultColor = 2;
     d.body = join({
         lowerBody(kLength, kWidth, 0.34, 1.0),
@@ -433,7 +401,7 @@ CarDesign car5() {
                 .spring = 54000,
                 .damper = 7000};
     d.com = {0, 0.5, 0.1};
-    d.bonnet = {0, 1.6, 1.2};
+    d.bonnet = {0, 1.35, 1.1};
     d.engine = {0, 0.7, 1.9};
     d.steeringWheel = {-0.4, 1.25, 1.0};
     return d;
@@ -441,7 +409,6 @@ CarDesign car5() {
 
 CarDesign car6() {
     CarDesign d;
-    d.idea = "patrol car: a sedan with a light bar and a push bar, quick off the line";
     constexpr double kLength = 4.7;
     constexpr double kWidth = 1.84;
     const Cabin c{.front = 0.6,
@@ -451,11 +418,7 @@ CarDesign car6() {
                   .width = 1.68,
                   .windshield = 0.62,
                   .rearWindow = 0.52};
-    d.mass = 1450;
     d.colliders = {{{1.84, 0.64, 4.7}, {0, 0.59, 0}}, {{1.68, 0.5, 2.3}, {0, 1.1, -0.26}}};
-    d.maxSteeringAngle = 38;
-    d.speedLimit = 8;
-    d.maxTourq = 1150;
     d.defaultColor = 3;
     d.body = join({
         lowerBody(kLength, kWidth, 0.3, 0.88),
@@ -497,16 +460,9 @@ CarDesign car6() {
 
 CarDesign car7() {
     CarDesign d;
-    d.idea = "jeep: open top and a roll bar, short and high on big tyres, the tightest turner";
     constexpr double kLength = 3.95;
     constexpr double kWidth = 1.8;
-    d.mass = 1600;
     d.colliders = {{{1.82, 0.6, 3.95}, {0, 0.83, 0}}, {{1.7, 0.46, 1.6}, {0, 1.33, -0.5}}};
-    d.maxSteeringAngle = 38;
-    d.speedLimit = 7;
-    d.minTourq = 850;
-    d.maxTourq = 1200;
-    d.maxBrake = 600;
     d.defaultColor = 6;
     d.body = join({
         lowerBody(kLength, kWidth, 0.55, 1.1),
@@ -554,7 +510,6 @@ CarDesign car7() {
 
 CarDesign car8() {
     CarDesign d;
-    d.idea = "muscle car: a long bonnet with a scoop and stripes, lots of pull";
     constexpr double kLength = 4.75;
     constexpr double kWidth = 1.9;
     const Cabin c{.front = 0.1,
@@ -564,13 +519,7 @@ CarDesign car8() {
                   .width = 1.72,
                   .windshield = 0.7,
                   .rearWindow = 0.7};
-    d.mass = 1550;
     d.colliders = {{{1.9, 0.6, 4.75}, {0, 0.57, 0}}, {{1.72, 0.42, 2.4}, {0, 1.04, -0.6}}};
-    d.maxSteeringAngle = 39;
-    d.speedLimit = 8.5;
-    d.minTourq = 900;
-    d.maxTourq = 1300;
-    d.maxBrake = 600;
     d.defaultColor = 1;
     d.body = join({
         lowerBody(kLength, kWidth, 0.3, 0.84),
@@ -612,7 +561,6 @@ CarDesign car8() {
 
 CarDesign car9() {
     CarDesign d;
-    d.idea = "rally hatch: a wing, flares and a bank of lamps, grippy and nimble";
     constexpr double kLength = 4.1;
     constexpr double kWidth = 1.8;
     const Cabin c{.front = 0.6,
@@ -622,11 +570,7 @@ CarDesign car9() {
                   .width = 1.62,
                   .windshield = 0.56,
                   .rearWindow = 0.24};
-    d.mass = 1250;
     d.colliders = {{{1.8, 0.62, 4.1}, {0, 0.64, 0}}, {{1.62, 0.5, 2.3}, {0, 1.16, -0.4}}};
-    d.maxSteeringAngle = 38;
-    d.speedLimit = 8.5;
-    d.maxTourq = 1150;
     d.defaultColor = 2;
     d.body = join({
         lowerBody(kLength, kWidth, 0.36, 0.92),
@@ -669,7 +613,6 @@ CarDesign car9() {
 
 CarDesign car10() {
     CarDesign d;
-    d.idea = "sports coupe: low and wide with a raked glass house, sharp and fast";
     constexpr double kLength = 4.45;
     constexpr double kWidth = 1.88;
     const Cabin c{.front = 0.35,
@@ -679,13 +622,7 @@ CarDesign car10() {
                   .width = 1.64,
                   .windshield = 0.85,
                   .rearWindow = 0.75};
-    d.mass = 1380;
     d.colliders = {{{1.88, 0.54, 4.45}, {0, 0.51, 0}}, {{1.64, 0.4, 2.0}, {0, 0.95, -0.35}}};
-    d.maxSteeringAngle = 36;
-    d.speedLimit = 9;
-    d.minTourq = 850;
-    d.maxTourq = 1250;
-    d.maxBrake = 600;
     d.defaultColor = 4;
     d.body = join({
         lowerBody(kLength, kWidth, 0.26, 0.76),
@@ -726,7 +663,6 @@ CarDesign car10() {
 
 CarDesign car11() {
     CarDesign d;
-    d.idea = "limousine: long, heavy and smooth, with chrome and a lock that makes up for it";
     constexpr double kLength = 4.9;
     constexpr double kWidth = 1.88;
     constexpr double kEnd = kLength / 2.0;
@@ -737,13 +673,7 @@ CarDesign car11() {
                   .width = 1.72,
                   .windshield = 0.62,
                   .rearWindow = 0.5};
-    d.mass = 2200;
     d.colliders = {{{1.88, 0.64, kLength}, {0, 0.59, 0}}, {{1.72, 0.5, 3.1}, {0, 1.12, -0.37}}};
-    d.maxSteeringAngle = 43;
-    d.speedLimit = 7.5;
-    d.minTourq = 950;
-    d.maxTourq = 1350;
-    d.maxBrake = 700;
     d.defaultColor = 3;
     d.body = join({
         lowerBody(kLength, kWidth, 0.3, 0.88),
@@ -782,7 +712,6 @@ CarDesign car11() {
 
 CarDesign car12() {
     CarDesign d;
-    d.idea = "supercar: a wedge on wide tyres with a big wing, the quickest and the grippiest";
     constexpr double kLength = 4.5;
     constexpr double kWidth = 1.96;
     const Cabin c{.front = 0.45,
@@ -792,13 +721,7 @@ CarDesign car12() {
                   .width = 1.58,
                   .windshield = 1.0,
                   .rearWindow = 0.9};
-    d.mass = 1400;
     d.colliders = {{{1.96, 0.52, 4.5}, {0, 0.49, 0}}, {{1.58, 0.38, 1.6}, {0, 0.9, -0.2}}};
-    d.maxSteeringAngle = 37;
-    d.speedLimit = 9.5;
-    d.minTourq = 1000;
-    d.maxTourq = 1400;
-    d.maxBrake = 700;
     d.defaultColor = 0;
     d.body = join({
         lowerBody(kLength, kWidth, 0.25, 0.72),
@@ -836,12 +759,51 @@ CarDesign car12() {
     return d;
 }
 
+// How the cars drive and what the garage says of them, cheapest first: the one table of the
+// game's driving. A car that is let go rolls to a stop within a few seconds (its drag); the
+// dearer cars pull away sooner and go faster, and every idea is true of how the car drives.
+//   name, kind, idea,
+//   mass kg, top speed m/s, 0 to 5 m/s in s, drag 1/s, braking m/s^2, lock degrees
+const Driving kDriving[] = {
+    {"PICO", "CITY HATCH", "Short and light: the car everybody starts with.",
+     1100, 7.0, 2.1, 0.7, 6.5, 36.5},
+    {"BREEZE", "FAMILY SEDAN", "A longer sedan with a boot, smooth and easy.",
+     1300, 7.0, 2.0, 0.7, 6.5, 39},
+    {"GLACIER", "SPORT UTILITY", "Tall and heavy on big wheels, steady over ramps.",
+     1700, 7.0, 2.0, 0.7, 7, 39},
+    {"CABBIE", "CITY TAXI", "A roomy sedan with its roof sign, easy to place.",
+     1350, 7.5, 1.95, 0.7, 6.8, 40},
+    {"MULE", "PICKUP", "A high cab and an open bed, heavy and strong.",
+     1800, 7.0, 2.0, 0.7, 6.8, 41},
+    {"COURIER", "DELIVERY VAN", "A tall box that sees over everything.",
+     1900, 6.5, 2.2, 0.7, 6.5, 42},
+    {"PATROL", "POLICE CRUISER", "A cruiser with a light bar, quick off the line.",
+     1450, 8.0, 1.7, 0.68, 7.5, 40},
+    {"RANGER", "OFF-ROADER", "Short and high on big tyres: the tightest turner.",
+     1600, 7.5, 1.85, 0.7, 7.2, 44},
+    {"HORNET", "MUSCLE CAR", "A long bonnet with a scoop and lots of pull.",
+     1550, 8.5, 1.6, 0.68, 7.8, 40},
+    {"COMET", "RALLY CAR", "Grippy and nimble, with a bank of lamps.",
+     1250, 8.5, 1.6, 0.68, 8, 42},
+    {"KESTREL", "SPORTS COUPE", "Low and wide with a raked glass house, sharp and fast.",
+     1380, 9.5, 1.5, 0.66, 8.5, 40},
+    {"MONARCH", "LIMOUSINE", "Long, heavy and smooth, with a lock that makes up for it.",
+     2200, 8.0, 1.8, 0.68, 7.8, 44},
+    {"VELOCE", "SUPERCAR", "A wedge on wide tyres: the fastest and the quickest.",
+     1400, 10.0, 1.4, 0.66, 9.5, 40},
+};
+
 }  // namespace
 
 const std::vector<CarDesign>& carDesigns() {
-    static const std::vector<CarDesign> designs = {car0(),  car1(),  car2(), car3(), car4(),
-                                                   car5(),  car6(),  car7(), car8(), car9(),
-                                                   car10(), car11(), car12()};
+    static const std::vector<CarDesign> designs = [] {
+        std::vector<CarDesign> cars = {car0(), car1(), car2(),  car3(),  car4(),
+                                       car5(), car6(), car7(),  car8(),  car9(),
+                                       car10(), car11(), car12()};
+        static_assert(std::size(kDriving) == 13);
+        for (std::size_t i = 0; i < cars.size(); ++i) applyDriving(kDriving[i], cars[i]);
+        return cars;
+    }();
     return designs;
 }
 

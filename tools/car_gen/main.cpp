@@ -1,6 +1,7 @@
 // car_gen CONTENT_DIR: writes every car's templates (templates/cars/carN.json for the levels,
-// templates/garage/display_carN.json for the garage) and its body paint
-// (materials/cars/carN_paint.json) into a content folder, replacing the files that are there.
+// templates/garage/display_carN.json and its card templates/garage/car_panelN.json for the
+// garage) and its body paint (materials/cars/carN_paint.json) into a content folder, replacing
+// the files that are there.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -30,9 +31,13 @@ int main(int argc, char** argv) {
                           layoutObject(gameplayTemplate(designs[i], n)));
             writeTextFile(garage / fmt::format("display_car{}.json", n),
                           layoutObject(displayTemplate(designs[i], n)));
+            writeTextFile(garage / fmt::format("car_panel{}.json", n),
+                          layoutObject(
+                              garagePanel(designs[i], n, static_cast<int>(designs.size()))));
             writeTextFile(paints / fmt::format("car{}_paint.json", n),
                           paintMaterial(designs[i]).dump() + "\n");
-            std::cout << fmt::format("car{}: {}\n", n, designs[i].idea);
+            std::cout << fmt::format("car{}: {} ({}): {}\n", n, designs[i].garage.name,
+                                     designs[i].garage.kind, designs[i].garage.idea);
         }
     } catch (const std::exception& e) {
         std::cerr << "car_gen: " << e.what() << '\n';

@@ -620,8 +620,10 @@ void LevelBuilder::deck(Spot centre, float yaw, float length, float width, float
     }
 }
 
-void LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
-    const float kickLength = 3.2f;
+Spot LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
+    // The kicker rises at about 13 degrees: gentle enough that every car still pulls up it at
+    // its top speed, so each one leaves the lip fast enough to fly the gap onto the landing.
+    const float kickLength = 4.8f;
     const float landingLength = 5.0f;
     const float height = 1.1f;
     props_.push_back(Obj(nextName("jump"), at3(along(foot, yaw, kickLength / 2), height / 2))
@@ -635,6 +637,7 @@ void LevelBuilder::jump(Spot foot, float yaw, float width, float gap) {
                          .scale({width, height, landingLength})
                          .mesh("Wedge", "jump")
                          .meshCollider());
+    return along(foot, yaw, kickLength + gap / 2);
 }
 
 void LevelBuilder::container(Spot centre, float yaw, int colour, float baseY) {

@@ -74,8 +74,9 @@ class LevelBuilder {
     void ramp(Spot foot, float yaw, float length, float width, float height, float baseY = 0.0f);
     // A raised road (safe on every side), centred on `centre`, `length` along yaw.
     void deck(Spot centre, float yaw, float length, float width, float height);
-    // A kicker ramp from `foot` along yaw, a gap, and a landing ramp down to the ground.
-    void jump(Spot foot, float yaw, float width, float gap);
+    // A kicker ramp from `foot` along yaw, a gap, and a landing ramp down to the ground;
+    // returns the middle of the gap, on the ground.
+    Spot jump(Spot foot, float yaw, float width, float gap);
     // A shipping container (safe), lying along yaw.
     void container(Spot centre, float yaw, int colour, float baseY = 0.0f);
     // A wall (fails) from a to b on a floor at baseY; for raised roads.

@@ -504,11 +504,9 @@ class Composer {
         paint(0, length, 3);
         const float yaw = yawOf(heading_);
         const Spot kicker = spot(17.0f, 0.0f);
-        std::vector<Spot> mines;
-        for (const float b : {-2.7f, -0.9f, 0.9f, 2.7f}) mines.push_back(spot(21.7f, b));
         place([=](LevelBuilder& b) {
-            b.jump(kicker, yaw, 7.2f, 2.4f);
-            for (const Spot& m : mines) b.mine(m);
+            const Spot g = b.jump(kicker, yaw, 7.2f, 2.4f);
+            for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(g, yaw, 0.0f, x));
         });
         go(8.0f, 0.0f, 8.0f);
         go(29.0f, 0.0f, 8.0f);

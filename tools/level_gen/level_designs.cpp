@@ -329,8 +329,8 @@ LevelBuilder level10() {
         "#########",
     }));
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 2.6f);
-    for (const float x : {-2.5f, 0.0f, 2.5f}) b.mine(along(kicker, 0.0f, 4.5f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 2.6f);
+    for (const float x : {-2.5f, 0.0f, 2.5f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 90.0f);
     b.route({go(0, 13, 8),
              go(0, 27, 8),
@@ -500,8 +500,8 @@ LevelBuilder level15() {
     b.riser(b.at('Q'), 0.0f, 5.6f, {2.0f, 0.8f, 2.5f, 2.6f});
     b.boomBarrier(along(b.at('B'), 90.0f, 0.0f, 3.0f), 0.0f, 5.6f, {2.5f, 1.0f, 3.0f, 1.0f});
     b.finish(b.at('F'), 90.0f);
-    b.route({waitOpen(0, 2.5, "Animated_Barrier_1"),
-             waitOpen(0, 12.5, "Animated_Barrier_2"),
+    b.route({waitOpen(0, 4.3, "Animated_Barrier_1"),
+             waitOpen(0, 14.3, "Animated_Barrier_2"),
              go(0, 23, 4),
              go(0, 28, 3),
              waitOpen(6.5, 28, "Animated_Barrier_3"),
@@ -680,7 +680,7 @@ LevelBuilder level19() {
     }));
     b.sweeper(b.at('M'), 6.0f, 10.0f);
     b.finish(b.at('F'), 0.0f);
-    b.route({waitClear(0, 6, "Animated_Barrier_1", 25, 45),
+    b.route({waitClear(0, 6, "Animated_Barrier_1", 140, 160),
              go(0, 11, 3.5),
              go(1.5, 19, 3.5),
              go(5.5, 19.5, 3.5),
@@ -712,8 +712,8 @@ LevelBuilder level20() {
         "#########",
     }));
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 3.0f);
-    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.7f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 2.8f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 0.0f);
     b.route({go(0, 11, 8),
              go(0, 28, 8),
@@ -805,7 +805,7 @@ LevelBuilder level22() {
              go(40, 44, 2.5),
              go(39, 48, 2.5),
              go(34, 48.5, 3),
-             waitOpen(31.5, 48.5, "Animated_Barrier_2"),
+             waitOpen(29.2, 48.5, "Animated_Barrier_2"),
              go(11.8, 49, 3)});
     return b;
 }
@@ -887,8 +887,8 @@ LevelBuilder level24() {
     const float deckEnd = b.liftToDeck(lift, 0.0f, 16.0f, height);
     b.ramp(along(lift, 0.0f, deckEnd + 12.0f), 180.0f, 12.0f, 8.6f, height);
     const Spot kicker = b.at('J');
-    b.jump(kicker, 0.0f, 7.2f, 3.0f);
-    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(kicker, 0.0f, 4.7f, x));
+    const Spot gap = b.jump(kicker, 0.0f, 7.2f, 3.0f);
+    for (const float x : {-2.7f, -0.9f, 0.9f, 2.7f}) b.mine(along(gap, 0.0f, 0.0f, x));
     b.finish(b.at('F'), 90.0f);
     b.route({go(0, 8, 3),
              waitRisen(0, 12.5, "Lift_1"),

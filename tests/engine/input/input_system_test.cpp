@@ -77,6 +77,16 @@ TEST_F(InputTest, KeyAxesRiseFallAndSnapOnReversal) {
         // Arrows and WASD feed Vertical the same way.
         {"vertical", {{press(Key::W), 1}, {press(Key::UpArrow), 1}}, "Vertical", 0.6f},
         {"backward", {{press(Key::S), 2}}, "Vertical", -0.6f},
+        // Shift with up or down aims Vertical at the light precision throttle, either way...
+        {"crawl", {{press(Key::LeftShift), 1}, {press(Key::W), 5}}, "Vertical",
+         InputSystem::kPrecisionThrottle},
+        {"crawl back", {{press(Key::RightShift), 1}, {press(Key::DownArrow), 5}}, "Vertical",
+         -InputSystem::kPrecisionThrottle},
+        // ...and letting Shift go gives the full throttle again.
+        {"shift let go", {{press(Key::LeftShift), 1}, {press(Key::W), 5}, {release(Key::LeftShift), 2}},
+         "Vertical", InputSystem::kPrecisionThrottle + 0.6f},
+        // Steering keeps its full lock under Shift.
+        {"steer under shift", {{press(Key::LeftShift), 1}, {press(Key::D), 5}}, "Horizontal", 1.0f},
     };
     for (const Row& row : rows) {
         World w;

@@ -104,6 +104,38 @@ TEST_F(WheelColliderTest, BrakeTorqueStopsTheCarInAFewMetresAndHoldsIt) {
     EXPECT_LT(c.horizontalSpeed(), 0.01f);
 }
 
+TEST_F(WheelColliderTest, DampingRateSlowsALeftCarToRestAndHoldsAPartThrottleSteady) {
+    struct Row {
+        const char* what;
+        float dampingRate;  // N m per rad/s
+        float torque;       // N m per wheel after reaching 5 m/s
+        float speedMin, speedMax;  // m/s, 10 s later
+    };
+    const Row rows[] = {
+        // Undamped, a released car rolls on (the engine's default).
+        {"no damping, released", 0.0f, 0.0f, 4.8f, 5.3f},
+        // Damped, it comes to rest.
+        {"damped, released", 25.0f, 0.0f, 0.0f, 0.01f},
+        // A light torque holds the crawl where the drag matches it: 150 / 25 rad/s, 2.1 m/s...
+        {"damped, part throttle", 25.0f, 150.0f, 2.0f, 2.2f},
+        // ...while the drag of a driven wheel stops growing past it: a full one pulls on.
+        {"damped, full throttle", 25.0f, 1000.0f, 30.0f, 100.0f},
+    };
+    for (const Row& row : rows) {
+        PhysicsFixture f;
+        f.floor();
+        TestCar c = f.car({0.0f, 0.6f, 0.0f});
+        for (WheelCollider* w : c.wheels) w->dampingRate = row.dampingRate;
+        f.seconds(1.0f);
+        c.setMotor(1000.0f);
+        while (c.horizontalSpeed() < 5.0f) f.steps(1);
+        c.setMotor(row.torque);
+        f.seconds(10.0f);
+        EXPECT_GE(c.horizontalSpeed(), row.speedMin) << row.what;
+        EXPECT_LE(c.horizontalSpeed(), row.speedMax) << row.what;
+    }
+}
+
 TEST_F(WheelColliderTest, PositiveSteerAngleTurnsRight) {
     TestCar c = parkedCar();
     c.setSteer(20.0f);
@@ -158,12 +190,15 @@ TEST_F(WheelColliderTest, FreeWheelsSpinUpUnderTorqueAndStopUnderTheBrake) {
 TEST_F(WheelColliderTest, SlopesHoldABrakedCarAndRollAFreeOne) {
     struct Case {
         float degrees;
-        float brake;  // N m per wheel
+        float brake;        // N m per wheel
+        float dampingRate;  // N m per rad/s
         bool isRollingBack;
     };
     const Case cases[] = {
-        {15.0f, 500.0f, false},  // braked on a steep ramp: no creep
-        {15.0f, 0.0f, true},     // no pedals: rolls back down
+        {15.0f, 500.0f, 0.0f, false},  // braked on a steep ramp: no creep
+        {15.0f, 0.0f, 0.0f, true},     // no pedals: rolls back down
+        {15.0f, 0.0f, 25.0f, true},    // a wheel's drag is no brake: it still rolls down
+        {15.0f, 500.0f, 25.0f, false},
     };
     for (const Case& k : cases) {
         PhysicsFixture f;
@@ -174,6 +209,7 @@ TEST_F(WheelColliderTest, SlopesHoldABrakedCarAndRollAFreeOne) {
         r.setActive(true);
         const Quat uphill = quatFromEuler({-k.degrees, 0.0f, 0.0f});
         TestCar c = f.car(uphill * Vec3(0.0f, 0.55f, 0.0f), uphill);
+        for (WheelCollider* w : c.wheels) w->dampingRate = k.dampingRate;
         c.setBrake(k.brake);
         f.seconds(2.0f);
         const Vec3 settled = c.position();

@@ -43,9 +43,10 @@ TEST(BonnetCamTest, RidesOnTheBonnetAndParksWithItWhenTheLevelIsComplete) {
     EXPECT_EQ(camera.transform().position(), Vec3(1.0f, 5.0f, 1.0f)) << "off the car for good";
 }
 
-// Every car of the game under the level's bonnet view: no corner of the car's meshes' bounds
-// in front of the lens reaches above the bottom fifth of the picture, so the road shows.
-TEST(BonnetCamTest, TheBonnetTakesAtMostTheBottomFifthOfThePictureOfEveryCar) {
+// Every car of the game under the level's bonnet view: of the corners of its meshes' triangles
+// in the picture, the highest is above the bottom twentieth of it (the bonnet shows) and at most
+// the bottom fifth (the road shows).
+TEST(BonnetCamTest, EveryCarShowsSomeBonnetAndAtMostTheBottomFifthOfThePicture) {
     for (int n = 0; n < 13; ++n) {
         CamerasFixture f;
         f.levelManager();
@@ -61,21 +62,21 @@ TEST(BonnetCamTest, TheBonnetTakesAtMostTheBottomFifthOfThePictureOfEveryCar) {
         ASSERT_NE(lens, nullptr);
         ASSERT_NE(rig.transform().parent(), nullptr) << "car " << n << " has no bonnet";
         const float halfHeight = std::tan(glm::radians(lens->fieldOfView * 0.5f));
-        float top = -1.0f;  // of the picture: -1 bottom, 1 top
+        const float halfWidth = halfHeight * engine::Camera::kDefaultAspect;
+        float top = -2.0f;  // of the picture: -1 bottom, 1 top
         for (const engine::MeshFilter* filter : car.getComponentsInChildren<engine::MeshFilter>()) {
-            const engine::Vec3 lo = filter->mesh->boundsMin;
-            const engine::Vec3 hi = filter->mesh->boundsMax;
-            for (int corner = 0; corner < 8; ++corner) {
-                const Vec3 local{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
-                                 (corner & 4) ? hi.z : lo.z};
+            for (const Vec3& corner : filter->mesh->positions) {
                 const Vec3 seen = lens->transform().inverseTransformPoint(
-                    filter->transform().transformPoint(local));
-                if (seen.z > 0.05f) top = std::max(top, seen.y / seen.z / halfHeight);
+                    filter->transform().transformPoint(corner));
+                if (seen.z > 0.05f && std::abs(seen.x) <= seen.z * halfWidth) {
+                    top = std::max(top, seen.y / seen.z / halfHeight);
+                }
             }
         }
-        EXPECT_LE(top, -1.0f + 2.0f * BonnetCam::kBonnetShare + 1e-4f) << "car " << n;
-        EXPECT_LE(BonnetCam::kBonnetShare, 0.2f);
+        EXPECT_LE(top, -1.0f + 2.0f * BonnetCam::kBonnetShare + 1e-3f) << "car " << n;
+        EXPECT_GE(top, -1.0f + 2.0f * 0.05f) << "car " << n << ": no bonnet in sight";
     }
+    EXPECT_LE(BonnetCam::kBonnetShare, 0.2f);
 }
 
 TEST(BonnetCamTest, WithoutABonnetTheCameraStaysWhereItIs) {

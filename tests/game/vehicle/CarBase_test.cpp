@@ -139,17 +139,17 @@ TEST(CarBaseTest, TorqueLevelRestsAtTheLowTargetUnlessTheThrottleTestHolds) {
     struct Case {
         const char* what;
         Inputs in;
-        float level;  // N m
+        bool isHigh;  // the level aimed at: maxTourq, else minTourq
     };
     const Case cases[] = {
         // A phone without a gamepad: "Vertical" stays 0, the level never reaches the high one.
-        {"device: accelerator", {.accelerate = true}, 750.0f},
-        {"device: accelerator and a stick", {.accelerate = true, .vertical = 1.0f}, 1000.0f},
-        {"desktop: stick", {.isDesktop = true, .vertical = 1.0f}, 750.0f},
+        {"device: accelerator", {.accelerate = true}, false},
+        {"device: accelerator and a stick", {.accelerate = true, .vertical = 1.0f}, true},
+        {"desktop: stick", {.isDesktop = true, .vertical = 1.0f}, false},
         {"desktop: stick and on-screen accelerator",
          {.isDesktop = true, .accelerate = true, .vertical = 1.0f},
-         1000.0f},
-        {"no pedal: the level still moves", {}, 750.0f},
+         true},
+        {"no pedal: the level still moves", {}, false},
     };
     for (const Case& k : cases) {
         VehicleFixture f;
@@ -159,17 +159,19 @@ TEST(CarBaseTest, TorqueLevelRestsAtTheLowTargetUnlessTheThrottleTestHolds) {
         f.car().speedLimit = 1000.0f;  // the level is smoothed only below the limit
         apply(f, k.in);
         f.advance(2.0);
-        EXPECT_NEAR(f.car().motorTorque, k.level, 2.0f) << k.what;
+        EXPECT_NEAR(f.car().motorTorque, k.isHigh ? f.car().maxTourq : f.car().minTourq, 2.0f)
+            << k.what;
     }
 }
 
 TEST(CarBaseTest, ThrottleFromRestStartsAtTheSettledLowLevel) {
     VehicleFixture f;
     f.parkedCar();
-    EXPECT_NEAR(f.car().motorTorque, 750.0f, 5.0f);
+    const float low = f.car().minTourq;
+    EXPECT_NEAR(f.car().motorTorque, low, 5.0f);
     apply(f, {.accelerate = true});
     f.advance(0.04);
-    EXPECT_NEAR(f.wheels()[0]->motorTorque, 750.0f, 5.0f);
+    EXPECT_NEAR(f.wheels()[0]->motorTorque, low, 5.0f);
 }
 
 TEST(CarBaseTest, BrakeTorqueClimbsOnceAndResumesWhereItWas) {
@@ -177,23 +179,24 @@ TEST(CarBaseTest, BrakeTorqueClimbsOnceAndResumesWhereItWas) {
     f.floor();
     f.startLevel();
     f.frames(1);
+    const float full = f.car().maxBrake;
     apply(f, {.brake = true});
     f.advance(0.02);
     const float first = f.car().brakeTorque;
     EXPECT_GT(first, 0.0f);
-    EXPECT_LT(first, 100.0f);
+    EXPECT_LT(first, 0.2f * full);
     f.advance(0.3);
-    EXPECT_GT(f.car().brakeTorque, 150.0f);
-    EXPECT_LT(f.car().brakeTorque, 450.0f);
+    EXPECT_GT(f.car().brakeTorque, 0.3f * full);
+    EXPECT_LT(f.car().brakeTorque, 0.9f * full);
     f.advance(2.0);
-    EXPECT_NEAR(f.car().brakeTorque, 500.0f, 5.0f);
+    EXPECT_NEAR(f.car().brakeTorque, full, 0.01f * full);
 
     apply(f, {});
     f.advance(1.0);
-    EXPECT_NEAR(f.car().brakeTorque, 500.0f, 5.0f);  // releasing does not lower it
+    EXPECT_NEAR(f.car().brakeTorque, full, 0.01f * full);  // releasing does not lower it
     apply(f, {.brake = true});
     f.advance(0.02);
-    EXPECT_GT(f.wheels()[0]->brakeTorque, 490.0f);
+    EXPECT_GT(f.wheels()[0]->brakeTorque, 0.98f * full);
 }
 
 TEST(CarBaseTest, ZeroSpeedLimitNeverDrivesButStillSteersAndBrakes) {
@@ -222,7 +225,7 @@ TEST(CarBaseTest, AtTheSpeedLimitTheCarCoasts) {
     apply(f, {.accelerate = true});
     float fastest = 0.0f;
     bool hasCoasted = false;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
         f.frames(1);
         fastest = std::max(fastest, f.car().speed);
         if (f.car().speed >= limit) {

@@ -68,7 +68,7 @@ TEST(CarTemplatesTest, EachCarDrivesBrakesReversesAndTurns) {
 
         GameManager::isDesktopMode = false;
         GameManager::accelerate = true;
-        f.advance(2.0);
+        f.advance(2.5);
         const engine::Vec3 driven = f.carTransform().position();
         EXPECT_GT(driven.z, 4.0f) << "car " << i;
         EXPECT_LT(std::abs(driven.x), 0.1f) << "car " << i;
@@ -109,7 +109,7 @@ TEST(CarTemplatesTest, DesktopKeysDriveSteerAndBrake) {
     f.advance(1.0);
     ASSERT_TRUE(GameManager::isDesktopMode);
     f.input->pushKey(engine::Key::W, true);
-    f.advance(1.5);
+    f.advance(2.0);
     EXPECT_GT(f.carTransform().position().z, 3.0f);
     f.input->pushKey(engine::Key::A, true);
     f.advance(1.0);
