@@ -88,8 +88,9 @@ struct CrashState {
 };
 
 CrashState crashState;
-// A stack overflow's handler cannot run on the stack that overflowed.
-alignas(16) char alternateStack[64 * 1024];
+// A stack overflow's handler cannot run on the stack that overflowed (a page's wasm has no
+// second stack to give it, nor a stack overflow that reaches a handler).
+[[maybe_unused]] alignas(16) char alternateStack[64 * 1024];
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
 
 void put(int fd, std::string_view text) {
@@ -276,16 +277,20 @@ void installCrashHandlers(int argc, const char* const* argv) {
     void* warmUp[1];
     backtrace(warmUp, 1);
 
+    int flags = SA_RESETHAND | SA_NODEFER;
+#ifndef __EMSCRIPTEN__
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     sigaltstack(&stack, nullptr);
+    flags |= SA_ONSTACK;
+#endif
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     // Reset on entry and not blocked, so that the handler's own raise (or a crash inside it)
     // ends the process the ordinary way.
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = flags;
     for (const int signal : kFatalSignals) sigaction(signal, &action, nullptr);
     std::set_terminate(onTerminate);
 }

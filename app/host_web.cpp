@@ -43,14 +43,11 @@ namespace {
 engine::World* inspected = nullptr;
 
 EM_BOOL onDeviceMotion(int /*eventType*/, const EmscriptenDeviceMotionEvent* event, void* input) {
-    const bool hasReading =
-        (event->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) != 0;
-    static_cast<engine::InputSystem*>(input)->setDeviceTilt(
-        hasReading ? engine::tiltFromDeviceMotion(event->accelerationIncludingGravityX,
-                                                  event->accelerationIncludingGravityY,
-                                                  event->accelerationIncludingGravityZ,
-                                                  velmoro_screen_angle())
-                   : std::nullopt);
+    // The event's supportedFields is never filled in by this emscripten's html5 library: a
+    // reading the browser does not have arrives as NaN instead, which the tilt refuses.
+    static_cast<engine::InputSystem*>(input)->setDeviceTilt(engine::tiltFromDeviceMotion(
+        event->accelerationIncludingGravityX, event->accelerationIncludingGravityY,
+        event->accelerationIncludingGravityZ, velmoro_screen_angle()));
     return EM_FALSE;
 }
 
@@ -63,14 +60,18 @@ std::string jsonString(std::string_view text) {
     return out + '"';
 }
 
-// {"scene": NAME, "prefs": {KEY: {"type": T, "value": V}, ...}}
+// {"scene": NAME, "focus": whether the game has it (not a full-screen ad, say), "tilt": the
+//  sideways tilt the game reads, in g, "prefs": {KEY: {"type": T, "value": V}, ...}}
 std::string gameState(engine::World& world) {
     std::ostringstream prefs;
     std::ostringstream ignored;
     runPrefsCommand(world.prefs(), {"list"}, prefs, ignored);
     std::string list = prefs.str();
     while (!list.empty() && list.back() == '\n') list.pop_back();
-    return fmt::format("{{\"scene\": {}, \"prefs\": {}}}", jsonString(world.activeSceneName()),
+    const auto* input = world.subsystem<engine::InputSystem>();
+    return fmt::format("{{\"scene\": {}, \"focus\": {}, \"tilt\": {}, \"prefs\": {}}}",
+                       jsonString(world.activeSceneName()), world.hasFocus(),
+                       input != nullptr ? input->acceleration().x : 0.0f,
                        list.empty() ? "{}" : list);
 }
 

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/crash_report.h"
+#include "engine/core/portability.h"
 #include "engine/core/clock.h"
 #include "engine/render/window.h"
 #include "platform/simulator_options.h"
@@ -29,7 +30,7 @@ CLI::Validator numberIn(T low, T high) {
         [low, high](const std::string& text) -> std::string {
             T value{};
             const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            const auto [stop, error] = engine::fromChars(text.data(), end, value);
             if (text.empty() || error == std::errc::result_out_of_range) {
                 return fmt::format("'{}' is out of range ({} to {})", text, low, high);
             }

@@ -49,7 +49,8 @@ function mountProgress() {
 
 window.Module = {
   canvas: document.getElementById('canvas'),
-  arguments: ['--data-dir', kDataDir, '--controls', 'device'],
+  // A script of the page's own (a test's, say) may add options before this one runs.
+  arguments: ['--data-dir', kDataDir, '--controls', 'device', ...(window.velmoroOptions || [])],
   preRun: [mountProgress],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),

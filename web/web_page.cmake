@@ -24,3 +24,10 @@ target_link_options(velmoro PRIVATE
 foreach(file index.html velmoro-page.js manifest.webmanifest service-worker.js icon.svg icon-192.png icon-512.png)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/${file}" "${velmoro_web_dir}/${file}" COPYONLY)
 endforeach()
+
+# The browser build compiles its sources in batches (scripts/web): the few places where two
+# files of one library use the same name inside their own file are compiled alone.
+set_source_files_properties("${PROJECT_SOURCE_DIR}/platform/sim_display_ad_network.cpp"
+  DIRECTORY "${PROJECT_SOURCE_DIR}/platform"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_target_properties(velmoro_cameras PROPERTIES UNITY_BUILD OFF)

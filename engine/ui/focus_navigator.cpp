@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -41,7 +42,9 @@ bool isPressable(const SceneObject& object) {
 struct DrawKey {
     int sortingOrder = 0;
     std::vector<int> path;
-    auto operator<=>(const DrawKey&) const = default;
+    bool operator<(const DrawKey& other) const {
+        return std::tie(sortingOrder, path) < std::tie(other.sortingOrder, other.path);
+    }
 };
 
 DrawKey drawKeyOf(const World& world, const SceneObject& object) {

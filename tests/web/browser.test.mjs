@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { join } from 'node:path';
 import { GamePage, sleep } from './game_page.mjs';
-import { launch, newProfile, removeProfile, serve } from './harness.mjs';
+import { killBrowsers, launch, newProfile, removeProfile, serve } from './harness.mjs';
 
 const kBuild = process.env.VELMORO_WEB_BUILD || join(import.meta.dirname, '../../build-web/web');
 const kPictures = process.env.VELMORO_WEB_PICTURES || kBuild;
@@ -18,7 +18,10 @@ const kFewestColours = 40;
 
 let server;
 before(async () => { server = await serve(kBuild); });
-after(() => server.close());
+after(() => {
+  killBrowsers();
+  server.close();
+});
 
 async function startPlayer(profile) {
   const browser = await launch(profile);
@@ -50,17 +53,12 @@ async function answerTutorialPages(game, gas) {
   }
 }
 
-// The simulated full-screen ad's close button, top right.
-async function closeTheAd(game) {
-  const { width } = await game.page.evaluate(() => ({ width: Module.canvas.clientWidth }));
-  await sleep(800);
-  await game.tapAt(width - 44, 44);
-}
-
 test('a new player goes from the intro through level 1 by touch, and keeps the progress after the browser is killed', async () => {
   const profile = newProfile();
+  const browsers = [];
   try {
     const { browser, game } = await startPlayer(profile);
+    browsers.push(browser);
     await game.waitForScene('MainMenu', 90000);
     await sleep(1000);
     assert.ok(await game.picture(join(kPictures, 'menu.png')) >= kFewestColours, 'the menu is drawn');
@@ -89,7 +87,7 @@ test('a new player goes from the intro through level 1 by touch, and keeps the p
       await sleep(100);
     }
     await game.fingers([]);
-    await closeTheAd(game);
+    await game.closeAd();
     await game.tap(`${kComplete}/Window/Continue`);
     await game.waitFor(kComplete, (o) => !o.object.activeInTree);
     await game.waitForActive(kGas);
@@ -101,33 +99,30 @@ test('a new player goes from the intro through level 1 by touch, and keeps the p
     // Killed outright, as a phone ends a tab: what was stored is there on the next visit.
     await browser.kill();
     const again = await startPlayer(profile);
+    browsers.push(again.browser);
     await again.game.waitForScene('MainMenu', 90000);
     assert.equal(await again.game.pref('coins'), coins);
     assert.equal(await again.game.pref('levels'), 1);
-    await again.browser.close();
   } finally {
+    for (const browser of browsers) await browser.close();
     removeProfile(profile);
   }
 });
 
 test('tilting the phone steers the car', async () => {
   const profile = newProfile();
+  let browser;
   try {
-    const { browser, game } = await startPlayer(profile);
+    let game;
+    ({ browser, game } = await startPlayer(profile));
     await intoLevelOne(game);
-    await game.tap('HUD/TopBar/PauseButton');
-    await game.waitForActive('Panels/PausePanel');
-    // The pause's ad comes a moment after the panel; a tap that found it in the way closes it.
-    for (const button of ['Tilt', 'Resume']) {
-      await game.tap(`Panels/PausePanel/Window/${button}`);
-      await sleep(300);
-      if (button === 'Resume' && (await game.isActive('Panels/PausePanel'))) {
-        await closeTheAd(game);
-        await game.tap('Panels/PausePanel/Window/Tilt');
-        await game.tap('Panels/PausePanel/Window/Resume');
-      }
-    }
-    await game.waitFor('Panels/PausePanel', (o) => !o.object.activeInTree);
+    const isPaused = () => game.isActive('Panels/PausePanel');
+    await game.tapUntil('HUD/TopBar/PauseButton', isPaused);
+    // The pause's test ad comes a moment after the panel.
+    await game.closeAd();
+    await game.tapUntil('Panels/PausePanel/Window/Tilt',
+                        async () => (await game.isActive('HUD/ControlsUI/TiltPanel')));
+    await game.tapUntil('Panels/PausePanel/Window/Resume', async () => !(await isPaused()));
 
     // The phone's right edge tipped down by 30 degrees, as the browser reports it.
     await game.page.evaluate(() => {
@@ -139,6 +134,7 @@ test('tilting the phone steers the car', async () => {
         }));
       }, 33);
     });
+    await game.waitFor('', (state) => Math.abs(state.tilt - 0.5) < 0.01, 10000);
     const yaw = async () => (await game.inspect('car0')).object.rotation[1];
     const before = await yaw();
     const gas = await game.centre(kGas);
@@ -152,8 +148,8 @@ test('tilting the phone steers the car', async () => {
     }
     await game.fingers([]);
     assert.ok(turned >= 10, `the car turned right (by ${turned.toFixed(1)} degrees)`);
-    await browser.close();
   } finally {
+    await browser?.close();
     removeProfile(profile);
   }
 });

@@ -86,6 +86,39 @@ export class GamePage {
     await sleep(120);
   }
 
+  // Taps the widget until `done` holds: a tap the game missed (a busy frame, a panel still
+  // fading in) is tapped again.
+  async tapUntil(path, done, timeoutMs = 30000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      await this.tap(path);
+      const wait = Date.now() + 3000;
+      while (Date.now() < wait) {
+        if (await done()) return;
+        await sleep(kStep);
+      }
+      assert.ok(Date.now() < end, `tapping ${path} did not take within ${timeoutMs} ms`);
+    }
+  }
+
+  // Closes the full-screen test ad (its close button is top right), once it shows: waits up to
+  // `showsWithinMs` for it.
+  async closeAd(showsWithinMs = 5000) {
+    const shows = Date.now() + showsWithinMs;
+    while ((await this.inspect()).focus) {
+      if (Date.now() > shows) return false;
+      await sleep(kStep);
+    }
+    const width = await this.page.evaluate(() => Module.canvas.clientWidth);
+    const end = Date.now() + 30000;
+    while (!(await this.inspect()).focus) {
+      assert.ok(Date.now() < end, 'the test ad closes when its close button is tapped');
+      await this.tapAt(width - 44, 44);
+      await sleep(300);
+    }
+    return true;
+  }
+
   async tapAt(x, y) {
     await this.fingers([{ id: 1, x, y }]);
     await sleep(120);

@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { constants, tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -56,7 +56,28 @@ export function newProfile() {
 }
 
 export function removeProfile(dir) {
-  rmSync(dir, { recursive: true, force: true });
+  // A browser just ended may still be writing its last files: a few tries.
+  rmSync(dir, { recursive: true, force: true, maxRetries: 25, retryDelay: 200 });
+}
+
+// Every chromium started here and not yet ended: a test that fails, or a run that is stopped,
+// leaves none behind.
+const running = new Set();
+// Each chromium runs in a process group of its own, its helper processes with it.
+function signalBrowser(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch { /* already gone */ }
+}
+export function killBrowsers() {
+  for (const child of running) signalBrowser(child, 'SIGKILL');
+}
+process.on('exit', killBrowsers);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.on(signal, () => {
+    killBrowsers();
+    process.exit(128 + constants.signals[signal]);
+  });
 }
 
 // Starts chromium on `profile` and connects to it; { browser, page, kill, close }.
@@ -70,7 +91,12 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
   ];
   // Chromium will not start as root without this; the players' browsers keep their sandbox.
   if (process.getuid?.() === 0) args.unshift('--no-sandbox');
-  const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(chromiumPath(), args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  running.add(child);
+  const exited = new Promise((resolve) => child.on('exit', () => {
+    running.delete(child);
+    resolve();
+  }));
   const endpoint = await new Promise((resolve, reject) => {
     let seen = '';
     const timer = setTimeout(() => reject(new Error(`chromium did not start:\n${seen}`)), 120000);
@@ -83,15 +109,36 @@ export async function launch(profile, { width = 1280, height = 720 } = {}) {
       }
     });
     child.on('exit', (code) => reject(new Error(`chromium ended (${code}):\n${seen}`)));
+  }).catch((error) => {
+    signalBrowser(child, 'SIGKILL');
+    throw error;
   });
-  const browser = await chromium.connectOverCDP(endpoint);
+  let browser;
+  let page;
+  try {
+    browser = await chromium.connectOverCDP(endpoint);
+    const context = browser.contexts()[0];
+    page = context.pages()[0] || (await context.newPage());
+  } catch (error) {
+    signalBrowser(child, 'SIGKILL');
+    throw error;
+  }
   const context = browser.contexts()[0];
-  const page = context.pages()[0] || (await context.newPage());
-  const exited = new Promise((resolve) => child.on('exit', resolve));
   return {
     browser, context, page,
     // Ends the browser at once, as a phone ends a tab it needs the memory of.
-    kill: async () => { child.kill('SIGKILL'); await exited; },
-    close: async () => { await browser.close().catch(() => {}); child.kill('SIGTERM'); await exited; },
+    kill: async () => {
+      signalBrowser(child, 'SIGKILL');
+      await exited;
+    },
+    close: async () => {
+      await browser.close().catch(() => {});
+      signalBrowser(child, 'SIGTERM');
+      const late = setTimeout(() => signalBrowser(child, 'SIGKILL'), 10000);
+      await exited;
+      clearTimeout(late);
+      // Helpers that outlived the browser, if any.
+      signalBrowser(child, 'SIGKILL');
+    },
   };
 }
