@@ -547,14 +547,18 @@ LevelBuilder level16() {
         " #######",
     }));
     b.finish(b.at('F'), 0.0f);
-    b.route({go(0.5, 11, 3),
-             go(0.5, 16, 2),
-             go(12, 17.5, 3),
-             go(15, 17.5, 2),
-             go(16.5, 30, 3),
-             go(16.5, 33, 2),
-             go(8, 34.5, 3),
-             go(5, 34.5, 2),
+    // Each corner is taken slowly from the outer side of the street and left on the far side
+    // of the next, so that the longer cars clear the inner corner posts too.
+    b.route({go(0.5, 11, 2.5),
+             go(0, 16.5, 1.5),
+             go(11, 17, 2.5),
+             go(15.5, 16.5, 1.5),
+             go(16.5, 22, 2),
+             go(16.5, 29, 3),
+             go(17, 33.5, 1.5),
+             go(11, 34.5, 2),
+             go(4.5, 34, 1.2),
+             go(3.5, 39.5, 1.5),
              go(3, 44.2, 2.5)});
     return b;
 }
