@@ -320,7 +320,7 @@ Json specificationBar(const char* name, const char* label, double fill, const ch
 }  // namespace
 
 Json garagePanel(const CarDesign& d, int index, int count) {
-    const Specification& g = d.garage;
+    const GarageCard& g = d.card;
     const auto line = [](const char* name, const std::string& value, int fontSize,
                          const char* color, int top, int height) {
         return Json{{"name", name},

@@ -135,7 +135,7 @@ void applyDriving(const Driving& k, CarDesign& d) {
     // Four wheels' brake torque, each biting at kBrakeLockGain times its force at the rim.
     d.maxBrake = std::round(k.braking * k.mass * r / (4.0 * kBrakeLockGain));
     d.wheels.dampingRate = std::round(dampingRate * 10.0) / 10.0;
-    d.garage = Specification{k.name, k.kind, k.idea,
+    d.card = GarageCard{k.name, k.kind, k.idea,
                              roundedBar(bar(k.topSpeed, 4.0, 11.0)),
                              roundedBar(bar(k.toFive, 3.2, 0.8)),
                              roundedBar(bar(turningCircle(d), 12.0, 6.0)),

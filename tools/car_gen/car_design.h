@@ -73,7 +73,7 @@ struct Box {
 };
 
 // What the garage's card says of a car and how quickly its bars fill.
-struct Specification {
+struct GarageCard {
     std::string name;  // "PICO"
     std::string kind;  // "CITY HATCH"
     std::string idea;  // one line: what the car is good at, true of how it drives
@@ -85,7 +85,7 @@ struct Specification {
 };
 
 struct CarDesign {
-    Specification garage;
+    GarageCard card;
 
     // Physics: the collider boxes on the car's root (tagged "Player").
     double mass = 1200.0;  // kg

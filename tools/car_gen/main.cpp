@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
                               garagePanel(designs[i], n, static_cast<int>(designs.size()))));
             writeTextFile(paints / fmt::format("car{}_paint.json", n),
                           paintMaterial(designs[i]).dump() + "\n");
-            std::cout << fmt::format("car{}: {} ({}): {}\n", n, designs[i].garage.name,
-                                     designs[i].garage.kind, designs[i].garage.idea);
+            std::cout << fmt::format("car{}: {} ({}): {}\n", n, designs[i].card.name,
+                                     designs[i].card.kind, designs[i].card.idea);
         }
     } catch (const std::exception& e) {
         std::cerr << "car_gen: " << e.what() << '\n';
