@@ -48,7 +48,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         const std::string where = label(file);
-        DataValue scene = readJsonFile(file, where);
+        const DataValue scene = readJsonFileShallow(file, where);
         const DataValue* name = scene.find("name");
         const DataValue* index = scene.find("index");
         if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
@@ -72,7 +72,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
                             buildIndex, label(it->second.file)));
         }
         std::string sceneName = name->asString();
-        scenes_.emplace(buildIndex, SceneFile{std::move(sceneName), file, std::move(scene)});
+        scenes_.emplace(buildIndex, SceneFile{std::move(sceneName), file, std::nullopt});
     }
 }
 
@@ -100,14 +100,22 @@ void ContentLibrary::populate(World& world, int buildIndex) {
     if (it == scenes_.end()) {
         throw SceneDataError(fmt::format("there is no scene with build index {}", buildIndex));
     }
-    const std::string where = label(it->second.file);
-    const DataValue* objects = it->second.description.find("objects");
-    const DataValue none = DataValue::List{};
+    SceneFile& scene = it->second;
+    const std::string where = label(scene.file);
+    if (!scene.objects) {
+        DataValue description = readJsonFile(scene.file, where);
+        scene.objects = DataValue::List{};
+        if (description.isMap()) {
+            for (auto& [key, value] : description.asMap()) {
+                if (key == "objects") scene.objects = std::move(value);
+            }
+        }
+    }
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Staging,
         [this, &world](std::string_view path) -> SceneObject& { return templateRoot(world, path); },
         [this](std::string_view path) { checkTemplate(path); });
-    world.commitStaged(builder.buildRoots(objects == nullptr ? none : *objects));
+    world.commitStaged(builder.buildRoots(*scene.objects));
 }
 
 std::filesystem::path ContentLibrary::templateFile(std::string_view path) const {

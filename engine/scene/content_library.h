@@ -46,7 +46,9 @@ class ContentLibrary final : public SceneSource {
     struct SceneFile {
         std::string name;
         std::filesystem::path file;
-        DataValue description;  // as read when the library opened: each file is parsed once
+        // Read on the scene's first load, once: the library's opening only checks the file and
+        // reads its name and index.
+        std::optional<DataValue> objects;
     };
     struct LoadedTemplate {
         World* world = nullptr;
