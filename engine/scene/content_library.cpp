@@ -126,7 +126,28 @@ std::filesystem::path ContentLibrary::templateFile(std::string_view path) const 
 bool ContentLibrary::hasTemplate(std::string_view path) const {
     if (!isSafeTemplatePath(path)) return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(templateFile(path), error);
+    if (auto it = overrides_.find(path); it != overrides_.end()) {
+        return std::filesystem::is_regular_file(it->second, error);
+    }
+    const auto slash = path.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash);
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    return templateFilesIn(folder).contains(std::string(name) + ".json");
+}
+
+const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
+    std::string_view folder) const {
+    // The content folder does not change while the game runs: each folder is listed once, which
+    // is cheaper than looking for each file (the menu asks for its 500 levels at every start).
+    if (auto it = templateFolders_.find(folder); it != templateFolders_.end()) return it->second;
+    std::set<std::string, std::less<>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(contentDir_ / "templates" / folder, error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code notAFile;
+        if (it->is_regular_file(notAFile)) files.insert(it->path().filename().string());
+    }
+    return templateFolders_.emplace(std::string(folder), std::move(files)).first->second;
 }
 
 void ContentLibrary::checkTemplate(std::string_view path) const {

@@ -374,6 +374,40 @@ TEST_F(SceneDataTest, ATemplateThatContainsItselfIsRefused) {
     EXPECT_TRUE(world_.roots().empty());
 }
 
+TEST_F(SceneDataTest, KnowsWhichTemplatesThereAre) {
+    write("scenes/s.json", R"({"name": "S", "index": 0, "objects": []})");
+    write("templates/top.json", R"({"name": "Top"})");
+    write("templates/levels/level1.json", R"({"name": "L1"})");
+    write("templates/levels/level2.json", R"({"name": "L2"})");
+    write("templates/levels/deeper/level1.json", R"({"name": "D"})");
+    write("templates/levels/notes.txt", "not a template");
+    std::filesystem::create_directories(dir_ / "content" / "templates" / "levels" / "folder.json");
+    const struct {
+        const char* path;
+        bool isThere;
+    } cases[] = {
+        {"top", true},
+        {"levels/level1", true},
+        {"levels/level2", true},
+        {"levels/level3", false},
+        {"levels/deeper/level1", true},
+        {"levels/deeper/level2", false},
+        {"levels/notes", false},   // not a .json file
+        {"levels/folder", false},  // a folder, not a file
+        {"nowhere/level1", false},
+        {"levels/../top", false},
+        {"levels", false},
+    };
+    ContentLibrary& content = library();
+    for (int pass = 0; pass < 2; ++pass) {  // answered alike once the folders are known
+        for (const auto& c : cases) EXPECT_EQ(content.hasTemplate(c.path), c.isThere) << c.path;
+    }
+    // A level author's file stands for a template, there or not.
+    write("mine.json", R"({"name": "Mine"})");
+    content.overrideTemplate(world_, "levels/level9", dir_ / "content" / "mine.json");
+    EXPECT_TRUE(content.hasTemplate("levels/level9"));
+}
+
 TEST(TemplatePathTest, OnlyPlainNamesAreTemplatePaths) {
     EXPECT_TRUE(isSafeTemplatePath("cars/car0"));
     EXPECT_TRUE(isSafeTemplatePath("levels/level 12"));
