@@ -2,14 +2,13 @@
 #include "engine/scene/json_data.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/whole_file.h"
 
 namespace velmoro::engine {
 namespace {
@@ -206,11 +205,9 @@ DataValue readJson(std::string_view text, std::string_view label, bool isShallow
 }
 
 std::string readFileText(const std::filesystem::path& file, std::string_view label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneDataError(fmt::format("{}: cannot be read", label));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
+    std::optional<std::string> text = readWholeFile(file);
+    if (!text) throw SceneDataError(fmt::format("{}: cannot be read", label));
+    return std::move(*text);
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <stb_truetype.h>
+
+#include "engine/core/whole_file.h"
 
 namespace velmoro::engine {
 namespace {
@@ -68,28 +69,17 @@ bool measureGlyphs(ImFontAtlas* atlas) {
 
 const ImFontBuilderIO kMeasuringBuilder{measureGlyphs};
 
-// The rest of a file opened at its end, read at once.
-std::vector<unsigned char> readAll(std::ifstream& in) {
-    std::vector<unsigned char> data;
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return data;
-    data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) data.clear();
-    return data;
-}
-
 }  // namespace
 
 FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
     : file_(file), atlas_(std::make_unique<ImFontAtlas>()) {
-    std::ifstream in(file_, std::ios::binary | std::ios::ate);
-    if (!in) {
+    std::optional<std::string> bytes = readWholeFile(file_);
+    if (!bytes) {
         throw FontError(fmt::format(
             "the widgets' font {} is missing; install the Debian package fonts-dejavu-core",
             file_.string()));
     }
-    data_ = readAll(in);
+    data_.assign(bytes->begin(), bytes->end());
     if (glyphs == Glyphs::Measured) atlas_->FontBuilderIO = &kMeasuringBuilder;
     // ImGui asserts on a file it cannot read, so the file is checked here first.
     stbtt_fontinfo info;
