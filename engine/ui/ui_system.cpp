@@ -45,11 +45,11 @@ void UiSystem::tintButtons(std::int64_t frame) {
 void UiSystem::prepareText() {
     Painter2D& painter = *painter_;
     // Everything new is asked for first, so that the font is rasterised once for all of it. A
-    // text that has not changed keeps its layout and is not looked at again this frame.
+    // glyph or text that has not changed keeps its measures and is not looked at again.
     staleTexts_.clear();
     for (const LaidOutWidget& w : layout_->widgets()) {
         if (!w.isVisible()) continue;
-        if (w.image != nullptr && w.image->enabled() && !w.image->glyph.empty()) {
+        if (w.image != nullptr && w.image->enabled() && w.image->needsPrepare(w.screen.size())) {
             painter.requestText(w.image->glyph, w.screen.height());
         }
         if (w.text != nullptr && w.text->enabled() &&
