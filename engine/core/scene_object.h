@@ -45,7 +45,10 @@ class SceneObject {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
-    SceneObject* parent() const;
+    SceneObject* parent() const {
+        Transform* p = transform_.parent();
+        return p == nullptr ? nullptr : &p->object();
+    }
 
     ObjectSpace space() const { return space_; }
     bool isTemplate() const { return space_ == ObjectSpace::Template; }
