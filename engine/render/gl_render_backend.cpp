@@ -138,8 +138,10 @@ uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
     float y = normalize(vDirection).y;
-    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.35));
-    fragColor = vec4(c, 1.0);
+    // One power per pixel: both sides of a choice would be worked out for every pixel.
+    bool isUp = y >= 0.0;
+    float t = pow(abs(y), isUp ? 0.6 : 0.35);
+    fragColor = vec4(mix(uHorizon, isUp ? uTop : uGround, t), 1.0);
 }
 )";
 
