@@ -9,6 +9,7 @@
 //     }
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,16 @@ class ClassInfo {
     // Set once, by the registry that publishes the class under this name.
     void setName(std::string name) { name_ = std::move(name); }
 
+    // The per-step and per-frame phases (the component's idle bits) whose callback the class
+    // turned out not to have, found on any one of its components: the world leaves all of them
+    // out of those phases, shown or hidden.
+    unsigned idlePhases() const {
+        return std::atomic_ref<unsigned>(idlePhases_).load(std::memory_order_relaxed);
+    }
+    void noteIdlePhases(unsigned phases) const {
+        std::atomic_ref<unsigned>(idlePhases_).fetch_or(phases, std::memory_order_relaxed);
+    }
+
   private:
     template <class T>
     friend class ClassBuilder;
@@ -100,6 +111,7 @@ class ClassInfo {
     std::function<std::unique_ptr<Component>()> create_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
+    mutable unsigned idlePhases_ = 0;
 };
 
 template <class T>

@@ -16,11 +16,6 @@ void SceneObject::setActive(bool active) {
     if (space_ == ObjectSpace::Scene) world_.refreshActive(*this);
 }
 
-SceneObject* SceneObject::parent() const {
-    Transform* p = transform_.parent();
-    return p == nullptr ? nullptr : &p->object();
-}
-
 std::string SceneObject::path() const {
     std::string result = name_;
     for (const SceneObject* p = parent(); p != nullptr; p = p->parent()) {

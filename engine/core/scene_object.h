@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/reflection.h"
 #include "engine/core/transform.h"
 
 namespace velmoro::engine {
@@ -43,7 +45,10 @@ class SceneObject {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
-    SceneObject* parent() const;
+    SceneObject* parent() const {
+        Transform* p = transform_.parent();
+        return p == nullptr ? nullptr : &p->object();
+    }
 
     ObjectSpace space() const { return space_; }
     bool isTemplate() const { return space_ == ObjectSpace::Template; }
@@ -60,7 +65,7 @@ class SceneObject {
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (auto* typed = as<T>(*c)) return typed;
         }
         return nullptr;
     }
@@ -68,9 +73,19 @@ class SceneObject {
     std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& c : components_) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+            if (auto* typed = as<T>(*c)) found.push_back(typed);
         }
         return found;
+    }
+    // The component as a T, or null. A final class is known by its description, which every
+    // component of it carries; others need the cast.
+    template <class T>
+    static T* as(Component& c) {
+        if constexpr (std::is_final_v<T>) {
+            return &c.classInfo() == &classInfoOf<T>() ? static_cast<T*>(&c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(&c);
+        }
     }
     // This object's and its descendants' components of a type, depth first; inactive
     // descendants only when asked.

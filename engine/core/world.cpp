@@ -535,7 +535,8 @@ const std::vector<Component*>& World::componentsIn(PhaseList& list) {
     if (list.liveVersion != liveVersion_ || list.idleVersion != idleVersion_) {
         list.components.clear();
         for (Component* c : live_) {
-            if ((c->idlePhases_ & list.idleBit) == 0) list.components.push_back(c);
+            const unsigned idle = c->idlePhases_ | c->classInfo_->idlePhases();
+            if ((idle & list.idleBit) == 0) list.components.push_back(c);
         }
         list.liveVersion = liveVersion_;
         list.idleVersion = idleVersion_;
@@ -548,7 +549,10 @@ void World::runPhase(PhaseList& list, Call call) {
     for (Component* c : componentsIn(list)) {
         if (c->hasStarted_ && c->isLive_ && !c->isDestroyPending_ && c->isActiveAndEnabled()) {
             call(*c);
-            if ((c->idlePhases_ & list.idleBit) != 0) ++idleVersion_;
+            if ((c->idlePhases_ & list.idleBit) != 0) {
+                c->classInfo_->noteIdlePhases(list.idleBit);
+                ++idleVersion_;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // services components reach (time, clock, random source, log, preference store, subsystems).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,14 +59,17 @@ class World {
     template <class T>
     T& addSubsystem(std::unique_ptr<T> subsystem) {
         T& added = *subsystem;
-        subsystemsByType_[std::type_index(typeid(T))] = subsystem.get();
+        const std::size_t slot = typeSlot<T, Subsystem>();
+        if (slot >= subsystemsBySlot_.size()) subsystemsBySlot_.resize(slot + 1, nullptr);
+        subsystemsBySlot_[slot] = subsystem.get();
         subsystems_.push_back(std::move(subsystem));
         return added;
     }
+    // Components ask for subsystems many times a frame, so this is an index, not a search.
     template <class T>
     T* subsystem() const {
-        auto it = subsystemsByType_.find(std::type_index(typeid(T)));
-        return it == subsystemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = typeSlot<T, Subsystem>();
+        return slot < subsystemsBySlot_.size() ? static_cast<T*>(subsystemsBySlot_[slot]) : nullptr;
     }
 
     // --- Objects ----------------------------------------------------------------------------
@@ -116,6 +120,15 @@ class World {
             found.push_back(static_cast<T*>(c));
         }
         return found;
+    }
+    // The same, one by one and without making a list; f must not add, remove, show or hide
+    // anything (search with it, act after it).
+    template <class T, class F>
+    void visitComponents(F&& f) const {
+        for (Component* c : componentsOfType<T>()) {
+            if (c->isDestroyPending_ || !c->object().activeInTree()) continue;
+            f(*static_cast<T*>(c));
+        }
     }
     template <class T>
     T* findComponent() const {
@@ -219,11 +232,12 @@ class World {
         std::uint64_t liveVersion = 0;
         std::vector<Component*> components;
     };
-    mutable std::unordered_map<std::type_index, TypedComponents> typed_;
+    mutable std::vector<TypedComponents> typed_;  // by typeSlot<T, TypedComponents>()
     std::uint64_t liveVersion_ = 1;
     std::uint64_t hierarchyVersion_ = 1;
-    // The live components of a phase's loop, in creation order: all but those that turned
-    // out to have no callback of their own for it.
+    // The live components of a phase's loop, in creation order: all but those whose class
+    // turned out to have no callback of its own for it (hidden components of such a class too,
+    // so that a scene's hidden panels cost nothing).
     struct PhaseList {
         unsigned idleBit = 0;
         std::uint64_t liveVersion = 0;
@@ -242,7 +256,9 @@ class World {
     void runPhase(PhaseList& list, Call call);
     template <class T>
     const std::vector<Component*>& componentsOfType() const {
-        TypedComponents& entry = typed_[std::type_index(typeid(T))];
+        const std::size_t slot = typeSlot<T, TypedComponents>();
+        if (slot >= typed_.size()) typed_.resize(slot + 1);
+        TypedComponents& entry = typed_[slot];
         if (entry.liveVersion != liveVersion_) {
             entry.components.clear();
             for (Component* c : live_) {
@@ -269,7 +285,21 @@ class World {
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     PhaseProfiler* profiler_ = nullptr;
-    std::unordered_map<std::type_index, Subsystem*> subsystemsByType_;
+    // By typeSlot<T, Subsystem>() of the type each was added as.
+    std::vector<Subsystem*> subsystemsBySlot_;
+
+    // A small number for each type T of a kind (subsystems, components), handed out on first use
+    // and the same in every world: per-type lookups of a frame index a vector by it.
+    template <class Kind>
+    static std::size_t nextTypeSlot() {
+        static std::atomic<std::size_t> next{0};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
+    template <class T, class Kind>
+    static std::size_t typeSlot() {
+        static const std::size_t slot = nextTypeSlot<Kind>();
+        return slot;
+    }
 };
 
 // --- Templates that need the world --------------------------------------------------------

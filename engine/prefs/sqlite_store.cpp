@@ -26,8 +26,8 @@ constexpr int kApplicationId = 0x564C4D52;
 constexpr int kSchemaVersion = 1;
 // How long a write waits for another process (a second copy of the game) to finish its own.
 constexpr int kBusyTimeoutMs = 2000;
-// Past this many pages in the write-ahead log a commit folds it into the file and cuts it back
-// to nothing; the limit caps what a log left by a failed cut keeps on the disk.
+// Past this many pages in the write-ahead log a commit folds it into the file; the limit caps
+// what a log that grew longer meanwhile (a checkpoint that could not finish) keeps on the disk.
 constexpr int kCheckpointPages = 8;
 constexpr int kJournalSizeLimitBytes = 64 * 1024;
 
@@ -532,11 +532,14 @@ SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, Database db, Values 
 
 namespace {
 
-// After each commit: a log past a few pages is folded into the file and cut back. A checkpoint
-// that fails (a reader holds the log, the disk is full) is tried again at the next commit.
+// After each commit: a log past a few pages is folded into the file, and the next commit
+// writes the log again from its start. The log keeps its length on the disk: a commit that
+// overwrites it syncs only its data, while one that makes it grow also has to sync the file
+// system's record of its size. A checkpoint that cannot finish (a reader holds the log, the disk
+// is full) is tried again at the next commit.
 int foldLog(void* /*store*/, sqlite3* db, const char* name, int pages) {
     if (pages >= kCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     return SQLITE_OK;
 }
@@ -621,7 +624,10 @@ std::optional<std::string> SqlitePreferenceStore::tryWriteUnwritten() {
         }
     }
     sqlite3* db = db_.get();
-    std::optional<Failure> failure = run(db, begin_.get());
+    // One change is a transaction of its own; several are written as one.
+    const bool isBatch = unwritten_.size() > 1;
+    std::optional<Failure> failure;
+    if (isBatch) failure = run(db, begin_.get());
     for (auto it = unwritten_.begin(); !failure && it != unwritten_.end(); ++it) {
         const std::string& key = *it;
         if (const PrefValue* value = values_.find(key)) {
@@ -633,7 +639,7 @@ std::optional<std::string> SqlitePreferenceStore::tryWriteUnwritten() {
             failure = run(db, erase_.get(), bindText(erase_.get(), 1, key));
         }
     }
-    if (!failure) failure = run(db, commit_.get());
+    if (!failure && isBatch) failure = run(db, commit_.get());
     if (failure) {
         // A failed write to the disk ends the transaction by itself; other failures (a value
         // SQLite refuses) leave it open.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,9 @@ class ContentLibrary final : public SceneSource {
     struct SceneFile {
         std::string name;
         std::filesystem::path file;
-        DataValue description;  // as read when the library opened: each file is parsed once
+        // Read on the scene's first load, once: the library's opening only checks the file and
+        // reads its name and index.
+        std::optional<DataValue> objects;
     };
     struct LoadedTemplate {
         World* world = nullptr;
@@ -54,6 +57,8 @@ class ContentLibrary final : public SceneSource {
     };
 
     std::filesystem::path templateFile(std::string_view path) const;
+    // The names of the files in a folder under templates/ ("" for templates/ itself).
+    const std::set<std::string, std::less<>>& templateFilesIn(std::string_view folder) const;
     SceneObject& loadTemplateFile(World& world, const std::string& path,
                                   const std::filesystem::path& file);
     std::string label(const std::filesystem::path& file) const;
@@ -63,6 +68,8 @@ class ContentLibrary final : public SceneSource {
     std::map<int, SceneFile> scenes_;
     std::map<std::string, LoadedTemplate, std::less<>> templates_;
     std::map<std::string, std::filesystem::path, std::less<>> overrides_;
+    // The template files of each folder under templates/ looked in so far.
+    mutable std::map<std::string, std::set<std::string, std::less<>>, std::less<>> templateFolders_;
     std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
 };
 

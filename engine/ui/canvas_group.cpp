@@ -30,8 +30,10 @@ float groupAlpha(const SceneObject& object) {
 
 float ownGroupAlpha(const SceneObject& object) {
     float alpha = 1.0f;
-    for (const CanvasGroup* group : object.getComponents<CanvasGroup>()) {
-        if (group->enabled()) alpha *= clamp01(group->alpha);
+    // Asked for every faded widget in every frame: no list is made.
+    for (const auto& c : object.components()) {
+        const CanvasGroup* group = SceneObject::as<CanvasGroup>(*c);
+        if (group != nullptr && group->enabled()) alpha *= clamp01(group->alpha);
     }
     return alpha;
 }

@@ -11,7 +11,7 @@ namespace velmoro::engine {
 
 class SceneObject;
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   public:
     float alpha = 1.0f;  // 0 invisible .. 1 as authored; clamped when drawn
 

@@ -225,14 +225,14 @@ std::optional<FocusDirection> FocusNavigator::directionPressed(const InputSystem
 FocusPanel* FocusNavigator::findFrontPanel(World& world) const {
     FocusPanel* front = nullptr;
     DrawKey frontKey;
-    for (FocusPanel* panel : world.findComponents<FocusPanel>()) {
-        if (!panel->enabled()) continue;
-        DrawKey key = drawKeyOf(world, panel->object());
+    world.visitComponents<FocusPanel>([&](FocusPanel& panel) {
+        if (!panel.enabled()) return;
+        DrawKey key = drawKeyOf(world, panel.object());
         if (front == nullptr || frontKey < key) {
-            front = panel;
+            front = &panel;
             frontKey = std::move(key);
         }
-    }
+    });
     return front;
 }
 
@@ -297,12 +297,13 @@ void FocusNavigator::click(World& world, SceneObject& object) {
 }
 
 void FocusNavigator::runShortcuts(World& world, const InputSystem& input, const FocusPanel& panel) {
-    for (ButtonShortcut* shortcut : world.findComponents<ButtonShortcut>()) {
-        if (!shortcut->enabled() || !shortcut->isTriggered(input)) continue;
-        if (panelOf(shortcut->object()) != &panel) continue;
-        click(world, shortcut->object());
-        return;  // one click a frame: it may change which panel is in front
-    }
+    // One click a frame: it may change which panel is in front.
+    ButtonShortcut* due = nullptr;
+    world.visitComponents<ButtonShortcut>([&](ButtonShortcut& shortcut) {
+        if (due != nullptr || !shortcut.enabled() || !shortcut.isTriggered(input)) return;
+        if (panelOf(shortcut.object()) == &panel) due = &shortcut;
+    });
+    if (due != nullptr) click(world, due->object());
 }
 
 void FocusNavigator::input(World& world) {

@@ -59,8 +59,9 @@ void CameraFollow::registerAsLevelCamera() {
 void CameraFollow::fixedUpdate() {
     const engine::Transform* followed = target.get();
     if (followed == nullptr) return;
+    refreshShape(*followed);
     // A mount followed reads as it would after its own clearance.
-    if (auto* mount = followed->object().getComponent<CameraFollow>()) mount->settleClearance();
+    if (CameraFollow* mount = followedMount_.get()) mount->settleClearance();
     engine::Transform& self = transform();
     const engine::Vec3 forward = followed->forward();
     const engine::Vec3 followedPosition = followed->position();
@@ -80,13 +81,22 @@ void CameraFollow::fixedUpdate() {
         followedPosition - targetForward * distance + engine::Vec3(0.0f, height, 0.0f);
     lookPoint_ =
         followedPosition + engine::Vec3(0.0f, targetUpOffset, 0.0f) + forward * targetForwardOffset;
-    if (getComponent<engine::Camera>() == nullptr) {
+    if (!hasCamera_) {
         unclearedPlace_ = wanted;
         isClearancePending_ = true;
         place(wanted);
         return;
     }
     place(cleared(wanted));
+}
+
+void CameraFollow::refreshShape(const engine::Transform& followed) {
+    const std::uint64_t version = world().hierarchyVersion();
+    if (version == shapeVersion_ && &followed == shapeFollowed_) return;
+    shapeVersion_ = version;
+    shapeFollowed_ = &followed;
+    followedMount_ = followed.object().getComponent<CameraFollow>();
+    hasCamera_ = getComponent<engine::Camera>() != nullptr;
 }
 
 void CameraFollow::settleClearance() {

@@ -55,6 +55,8 @@ class CameraFollow final : public engine::Component {
     engine::Vec3 cleared(const engine::Vec3& wanted);
     // A mount's place of this step, cleared now that a follower reads it.
     void settleClearance();
+    // Looks again at what the target and this object carry, when the scene's shape changed.
+    void refreshShape(const engine::Transform& followed);
 
     bool firstFrame = true;            // the next step takes the target's heading without smoothing
     float angle = 0.0f;                // the heading lag of the current step, degrees
@@ -70,6 +72,12 @@ class CameraFollow final : public engine::Component {
     std::optional<engine::Vec3> rayHit_;
     std::uint64_t rayChangeCount_ = 0;
     bool hasRay_ = false;
+    // What the scene's shape was when the target's mount and this object's camera were looked
+    // up, and the target then.
+    std::uint64_t shapeVersion_ = 0;
+    const engine::Transform* shapeFollowed_ = nullptr;
+    engine::Ref<CameraFollow> followedMount_;
+    bool hasCamera_ = false;
 };
 
 }  // namespace velmoro

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -243,7 +244,13 @@ void GameManager::update() {
     const bool isPauseShown = _level_pause_panel && _level_pause_panel->activeSelf();
     if (!isCompleted && !isFailed && !isPauseShown) {
         secs += dt;
-        setText(secsText, clockText(secs));
+        // The clock shows whole seconds: its text is made again only when they change.
+        const float shownSecond = std::floor(secs);
+        if (shownSecond != clockSecond_ || secsText.get() != clockShownIn_) {
+            clockSecond_ = shownSecond;
+            clockShownIn_ = secsText.get();
+            setText(secsText, clockText(secs));
+        }
     }
     fadeHint();
     if (control_type == Control::IsButtons) {

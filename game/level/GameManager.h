@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,9 @@ class GameManager final : public engine::Component {
     void recordLevelEvent(const char* name);
 
     float axisValue = 0.0f;  // target of the button steering: -1, 0 or 1
+    // The whole second of the clock last written, and the text it went to.
+    float clockSecond_ = std::numeric_limits<float>::quiet_NaN();
+    const engine::Text* clockShownIn_ = nullptr;
 };
 
 }  // namespace velmoro

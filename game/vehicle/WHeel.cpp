@@ -53,10 +53,14 @@ void WHeel::update() {
         wMesh->transform().setPosition(pos);
     }
     if (balata) {
+        // The steer angle changes now and then; the caliper's turn is worked out when it does.
+        if (!(wheel->steerAngle == caliperSteerAngle_)) {
+            caliperSteerAngle_ = wheel->steerAngle;
+            caliperTurn_ =
+                engine::quatFromEuler({0.0f, kCaliperSteerShare * wheel->steerAngle, 0.0f});
+        }
         balata->transform().setPosition(pos);
-        balata->transform().setRotation(
-            wheel->transform().rotation() *
-            engine::quatFromEuler({0.0f, kCaliperSteerShare * wheel->steerAngle, 0.0f}));
+        balata->transform().setRotation(wheel->transform().rotation() * caliperTurn_);
     }
 }
 

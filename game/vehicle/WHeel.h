@@ -9,6 +9,8 @@
 // about z in a child object).
 #pragma once
 
+#include <limits>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflection.h"
@@ -40,6 +42,9 @@ class WHeel final : public engine::Component {
 
   private:
     double lastQueryStep_ = -1.0;  // the physics time of the step last queried
+    // The caliper's turn for the steer angle it was last worked out for.
+    float caliperSteerAngle_ = std::numeric_limits<float>::quiet_NaN();
+    engine::Quat caliperTurn_ = engine::kQuatIdentity;
 };
 
 }  // namespace velmoro

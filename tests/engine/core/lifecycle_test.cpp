@@ -214,6 +214,66 @@ TEST_F(LifecycleTest, FindsByNamePathTagAndComponent) {
     EXPECT_EQ(button.path(), "Canvas/Panel/Button");
 }
 
+// A class with no callback of its own for any phase, and one derived from it that has an update.
+class Quiet : public Component {};
+class Loud final : public Quiet {
+  public:
+    int updates = 0;
+
+  protected:
+    void update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, AClassFoundWithoutACallbackLeavesOutOnlyItsOwnComponents) {
+    world.createObject("Shown").addComponent<Quiet>();
+    SceneObject& hidden = world.createObject("Hidden");
+    hidden.setActive(false);
+    hidden.addComponent<Quiet>();
+    Loud& loud = hidden.addComponent<Loud>();
+    frames(2);  // the shown Quiet turns out to have no update
+    EXPECT_EQ(loud.updates, 0);
+    hidden.setActive(true);
+    frames(2);
+    EXPECT_EQ(loud.updates, 2);
+
+    SceneObject& copy = world.instantiate(hidden);
+    frames(1);
+    EXPECT_EQ(copy.getComponent<Loud>()->updates, 1);
+}
+
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirClassAndEveryClassAbove) {
+    SceneObject& object = world.createObject("Object");
+    Quiet& quiet = object.addComponent<Quiet>();
+    Loud& loud = object.addComponent<Loud>();
+    SceneObject& copy = world.instantiate(object);
+    for (const SceneObject* o : {&object, &copy}) {
+        ASSERT_NE(o->getComponent<Loud>(), nullptr) << o->name();
+        EXPECT_EQ(o->getComponents<Quiet>().size(), 2u) << o->name();
+        EXPECT_EQ(o->getComponents<Loud>().size(), 1u) << o->name();
+        EXPECT_EQ(o->getComponent<Recorder>(), nullptr) << o->name();
+    }
+    EXPECT_EQ(object.getComponent<Loud>(), &loud);
+    EXPECT_EQ(object.getComponent<Quiet>(), &quiet);
+    EXPECT_EQ(world.findComponents<Loud>().size(), 2u);
+    std::vector<Quiet*> visited;
+    world.visitComponents<Quiet>([&](Quiet& q) { visited.push_back(&q); });
+    EXPECT_EQ(visited, world.findComponents<Quiet>());
+}
+
+TEST(WorldSubsystems, EachWorldFindsOnlyTheSubsystemsItWasGiven) {
+    struct First : Subsystem {};
+    struct Second : Subsystem {};
+    World a;
+    World b;
+    EXPECT_EQ(a.subsystem<First>(), nullptr);
+    First& first = a.addSubsystem(std::make_unique<First>());
+    Second& second = b.addSubsystem(std::make_unique<Second>());
+    EXPECT_EQ(a.subsystem<First>(), &first);
+    EXPECT_EQ(a.subsystem<Second>(), nullptr);
+    EXPECT_EQ(b.subsystem<First>(), nullptr);
+    EXPECT_EQ(b.subsystem<Second>(), &second);
+}
+
 TEST_F(LifecycleTest, TemplateCopyPointsInsideReferencesAtTheCopy) {
     struct Holder : Component {
         Ref<SceneObject> inside;
