@@ -34,6 +34,24 @@ function onFirstTap() {
   }
 }
 
+// The game's code, compiling as it downloads, from the page's first moment: the WebGL2 check
+// below holds the page up for a while on a slow device, and the compile need not wait for it. A
+// server that does not call the file application/wasm gets it compiled once it is all here.
+function compileGame() {
+  return fetch('velmoro.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`velmoro.wasm: ${response.status}`);
+    return WebAssembly.compileStreaming(response.clone())
+      .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+  });
+}
+const compiledGame = typeof WebAssembly === 'object' ? compileGame() : null;
+function instantiateGame(imports, receive) {
+  compiledGame
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch(() => showProblem('The game could not be downloaded. Check the connection and reload.'));
+  return {};
+}
+
 // The data folder is kept in IndexedDB: read back before the game starts; the store's every
 // commit writes it there again before the game goes on (fsync).
 const kDataDir = '/data';
@@ -52,6 +70,7 @@ window.Module = {
   // A script of the page's own (a test's, say) may add options before this one runs.
   arguments: ['--data-dir', kDataDir, '--controls', 'device', ...(window.velmoroOptions || [])],
   preRun: [mountProgress],
+  instantiateWasm: instantiateGame,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   setStatus: (text) => {
@@ -66,7 +85,7 @@ window.Module = {
   onAbort: (what) => showProblem(`The game stopped: ${what}. Reload the page to play again.`),
 };
 
-if (!hasWebGl2()) {
+if (compiledGame === null || !hasWebGl2()) {
   showProblem('Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
               'Try a current Chrome, Firefox or Safari, with hardware acceleration on.');
 } else {

@@ -18,6 +18,10 @@ target_link_options(velmoro PRIVATE
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   # The progress store's file system.
   -lidbfs.js
+  # The levels are made in the page when first played (app/host_web.cpp); the routes are the
+  # tools' and tests'.
+  "SHELL:--exclude-file ${VELMORO_CONTENT_DIR}/templates/levels"
+  "SHELL:--exclude-file ${VELMORO_CONTENT_DIR}/routes"
   "SHELL:--preload-file ${VELMORO_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${velmoro_font}@${velmoro_font}")
 

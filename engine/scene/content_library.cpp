@@ -118,7 +118,15 @@ std::filesystem::path ContentLibrary::templateFile(std::string_view path) const 
 bool ContentLibrary::hasTemplate(std::string_view path) const {
     if (!isSafeTemplatePath(path)) return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(templateFile(path), error);
+    return std::filesystem::is_regular_file(templateFile(path), error) || isMade(path);
+}
+
+bool ContentLibrary::isMade(std::string_view path) const {
+    if (!maker_.makes || overrides_.find(path) != overrides_.end() || !maker_.makes(path)) {
+        return false;
+    }
+    std::error_code error;
+    return !std::filesystem::is_regular_file(templateFile(path), error);
 }
 
 void ContentLibrary::checkTemplate(std::string_view path) const {
@@ -137,11 +145,11 @@ SceneObject& ContentLibrary::templateRoot(World& world, std::string_view path) {
         if (it->second.world == &world && it->second.root) return *it->second.root;
     }
     checkTemplate(path);
-    return loadTemplateFile(world, std::string(path), templateFile(path));
+    return loadTemplateFile(world, std::string(path), templateFile(path), isMade(path));
 }
 
 SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& path,
-                                              const std::filesystem::path& file) {
+                                              const std::filesystem::path& file, bool made) {
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         throw SceneDataError(
             fmt::format("{}: template '{}' contains a copy of itself", label(file), path));
@@ -152,7 +160,8 @@ SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& p
         ~Done() { loading.pop_back(); }
     } done{loading_};
     const std::string where = label(file);
-    const DataValue description = readJsonFile(file, where);
+    const DataValue description =
+        made ? parseJson(maker_.text(path), where) : readJsonFile(file, where);
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Template,
         [this, &world](std::string_view inner) -> SceneObject& {

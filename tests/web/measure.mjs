@@ -26,7 +26,8 @@ function firstMenuFrame(url) {
   return withPage(['--skip-intro'], async (page) => {
     await page.goto(url);
     const menuSeen = await page.waitForFunction(() => {
-      if (typeof _velmoro_inspect !== 'function') return false;
+      // The wasm's functions exist before it is running.
+      if (typeof _velmoro_inspect !== 'function' || !Module.calledRun) return false;
       const question = _malloc(1);
       HEAPU8[question] = 0;
       try {
