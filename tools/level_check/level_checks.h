@@ -14,8 +14,8 @@
 
 namespace velmoro::tools {
 
-// A game needs at least this many levels.
-inline constexpr int kMinimumLevels = 25;
+// The menu lists this many levels, and the completion share counts them all.
+inline constexpr int kMinimumLevels = 500;
 
 // What a level asks of a player, measured along its route.
 struct LevelMeasures {
