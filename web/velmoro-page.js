@@ -6,19 +6,25 @@ const loading = document.getElementById('loading');
 const bar = document.querySelector('#bar > div');
 const statusText = document.getElementById('status');
 
+// The first problem is the one the player needs to read: what follows from it is not shown.
 function showProblem(text) {
+  if (!document.getElementById('problem').hidden) return;
   loading.hidden = true;
   document.getElementById('problem-text').textContent = text;
   document.getElementById('problem').hidden = false;
 }
 
+// A browser without WebGL2 is told at once. One that has it but cannot make a context here (a
+// GPU it refuses, acceleration turned off) is told when the game asks for its context: a trial
+// context made up front would hold the page up while the browser starts its GPU side, and the
+// page could do nothing else meanwhile.
+const kNoWebGl2 = 'Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
+                  'Try a current Chrome, Firefox or Safari, with hardware acceleration on.';
 function hasWebGl2() {
-  try {
-    return document.createElement('canvas').getContext('webgl2') !== null;
-  } catch (e) {
-    return false;
-  }
+  return typeof WebGL2RenderingContext !== 'undefined';
 }
+document.getElementById('canvas').addEventListener('webglcontextcreationerror',
+                                                   () => showProblem(kNoWebGl2));
 
 // Fullscreen and landscape on the first tap, and the motion sensor where the browser asks the
 // player first (iOS). Audio starts on its own at the first touch.
@@ -86,8 +92,7 @@ window.Module = {
 };
 
 if (compiledGame === null || !hasWebGl2()) {
-  showProblem('Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
-              'Try a current Chrome, Firefox or Safari, with hardware acceleration on.');
+  showProblem(kNoWebGl2);
 } else {
   window.addEventListener('touchend', onFirstTap, { once: true });
   window.addEventListener('click', onFirstTap, { once: true });

@@ -172,3 +172,24 @@ test('the page makes each level byte for byte as the desktop build generates it'
     }
     assert.equal(await game.page.evaluate(() => UTF8ToString(_velmoro_level_text(501))), '');
 }));
+
+test('a browser that cannot make a WebGL2 context shows a message instead of a black page', async () => {
+  for (const flags of [['--disable-webgl2'], ['--disable-3d-apis']]) {
+    const profile = newProfile();
+    const browser = await launch(profile, { flags });
+    try {
+      await browser.page.goto(server.url);
+      await browser.page.waitForFunction(() => !document.getElementById('problem').hidden, null,
+                                         { timeout: 60000 });
+      const shown = await browser.page.evaluate(() => ({
+        text: document.getElementById('problem-text').textContent,
+        isLoading: !document.getElementById('loading').hidden,
+      }));
+      assert.match(shown.text, /needs WebGL 2/, flags.join(' '));
+      assert.equal(shown.isLoading, false, flags.join(' '));
+    } finally {
+      await browser.close();
+      removeProfile(profile);
+    }
+  }
+});
