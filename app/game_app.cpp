@@ -179,6 +179,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
+    addHostContent(*content);
     world.setSceneSource(content.get());
 
     // The choices a menu would have made before the first scene.

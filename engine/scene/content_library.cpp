@@ -129,6 +129,10 @@ bool ContentLibrary::hasTemplate(std::string_view path) const {
     if (auto it = overrides_.find(path); it != overrides_.end()) {
         return std::filesystem::is_regular_file(it->second, error);
     }
+    return hasTemplateFile(path) || isMade(path);
+}
+
+bool ContentLibrary::hasTemplateFile(std::string_view path) const {
     const auto slash = path.rfind('/');
     const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash);
     const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
@@ -150,6 +154,11 @@ const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
     return templateFolders_.emplace(std::string(folder), std::move(files)).first->second;
 }
 
+bool ContentLibrary::isMade(std::string_view path) const {
+    return maker_.makes && overrides_.find(path) == overrides_.end() && maker_.makes(path) &&
+           !hasTemplateFile(path);
+}
+
 void ContentLibrary::checkTemplate(std::string_view path) const {
     if (!isSafeTemplatePath(path)) {
         throw SceneDataError(
@@ -166,11 +175,11 @@ SceneObject& ContentLibrary::templateRoot(World& world, std::string_view path) {
         if (it->second.world == &world && it->second.root) return *it->second.root;
     }
     checkTemplate(path);
-    return loadTemplateFile(world, std::string(path), templateFile(path));
+    return loadTemplateFile(world, std::string(path), templateFile(path), isMade(path));
 }
 
 SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& path,
-                                              const std::filesystem::path& file) {
+                                              const std::filesystem::path& file, bool made) {
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         throw SceneDataError(
             fmt::format("{}: template '{}' contains a copy of itself", label(file), path));
@@ -181,7 +190,8 @@ SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& p
         ~Done() { loading.pop_back(); }
     } done{loading_};
     const std::string where = label(file);
-    const DataValue description = readJsonFile(file, where);
+    const DataValue description =
+        made ? parseJson(maker_.text(path), where) : readJsonFile(file, where);
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Template,
         [this, &world](std::string_view inner) -> SceneObject& {

@@ -408,6 +408,37 @@ TEST_F(SceneDataTest, KnowsWhichTemplatesThereAre) {
     EXPECT_TRUE(content.hasTemplate("levels/level9"));
 }
 
+TEST_F(SceneDataTest, AMakerMakesTheTemplatesNoFileHolds) {
+    write("scenes/s.json", R"({"name": "S", "index": 0, "objects": [
+        {"name": "A", "components": [{"type": "Panel", "levels": ["made/one", "made/two"]}]}]})");
+    write("templates/made/two.json", R"({"name": "From the file"})");
+    int madeCount = 0;
+    library().setTemplateMaker({
+        .makes = [](std::string_view path) { return path.starts_with("made/") && path != "made/three"; },
+        .text =
+            [&madeCount](std::string_view path) {
+                ++madeCount;
+                return std::string(path == "made/bad" ? R"({"name": )" : R"({"name": "Made"})");
+            },
+    });
+    ASSERT_EQ(loadError(), "");
+    EXPECT_TRUE(library().hasTemplate("made/one"));
+    EXPECT_FALSE(library().hasTemplate("made/three"));
+    EXPECT_FALSE(library().hasTemplate("other/one"));
+
+    const Panel* p = world_.find("A")->getComponent<Panel>();
+    ASSERT_EQ(p->levels.size(), 2u);
+    EXPECT_EQ(world_.instantiate(p->levels[0])->name(), "Made");
+    EXPECT_EQ(world_.instantiate(p->levels[0])->name(), "Made");
+    EXPECT_EQ(world_.instantiate(p->levels[1])->name(), "From the file");
+    EXPECT_EQ(madeCount, 1) << "a made template is made once, and a file wins over the maker";
+
+    world_.log().setRecording(true);
+    EXPECT_EQ(world_.instantiate(TemplateRef("made/bad")), nullptr);
+    ASSERT_FALSE(world_.log().recorded().empty());
+    EXPECT_THAT(world_.log().recorded().back(), HasSubstr("templates/made/bad.json"));
+}
+
 TEST(TemplatePathTest, OnlyPlainNamesAreTemplatePaths) {
     EXPECT_TRUE(isSafeTemplatePath("cars/car0"));
     EXPECT_TRUE(isSafeTemplatePath("levels/level 12"));
