@@ -9,7 +9,6 @@
 //     }
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,10 +91,10 @@ class ClassInfo {
     // turned out not to have, found on any one of its components: the world leaves all of them
     // out of those phases, shown or hidden.
     unsigned idlePhases() const {
-        return std::atomic_ref<unsigned>(idlePhases_).load(std::memory_order_relaxed);
+        return __atomic_load_n(&idlePhases_, __ATOMIC_RELAXED);
     }
     void noteIdlePhases(unsigned phases) const {
-        std::atomic_ref<unsigned>(idlePhases_).fetch_or(phases, std::memory_order_relaxed);
+        __atomic_fetch_or(&idlePhases_, phases, __ATOMIC_RELAXED);
     }
 
   private:
@@ -111,6 +110,8 @@ class ClassInfo {
     std::function<std::unique_ptr<Component>()> create_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
+    // Read and set atomically: the class is shared by the worlds of every thread. (The
+    // compiler's atomics, as the browser build's library has no std::atomic_ref.)
     mutable unsigned idlePhases_ = 0;
 };
 
