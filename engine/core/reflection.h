@@ -9,7 +9,6 @@
 //     }
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,13 +89,9 @@ class ClassInfo {
 
     // The per-step and per-frame phases (the component's idle bits) whose callback the class
     // turned out not to have, found on any one of its components: the world leaves all of them
-    // out of those phases, shown or hidden.
-    unsigned idlePhases() const {
-        return std::atomic_ref<unsigned>(idlePhases_).load(std::memory_order_relaxed);
-    }
-    void noteIdlePhases(unsigned phases) const {
-        std::atomic_ref<unsigned>(idlePhases_).fetch_or(phases, std::memory_order_relaxed);
-    }
+    // out of those phases, shown or hidden. Worlds run their frames on the main thread only.
+    unsigned idlePhases() const { return idlePhases_; }
+    void noteIdlePhases(unsigned phases) const { idlePhases_ |= phases; }
 
   private:
     template <class T>
