@@ -15,13 +15,13 @@
 namespace velmoro {
 
 std::string benchmarkDriveScript() {
-    // Level 3's course: a short burst of throttle, rolling on, full right lock through the
-    // corner, straight on into the slot; then the finish's braking, the complete panel and the
-    // camera circling the car until 16 s of play.
+    // Level 3's course: full throttle down the first straight, full right lock through the
+    // corner, straight on into the slot, where the finish brakes the car; then the complete
+    // panel and the camera circling the car until 16 s of play.
     return "key-down UpArrow\n"
-           "@0.8 key-up UpArrow\n"
-           "@3.8 key-down RightArrow\n"
-           "@5.6 key-up RightArrow\n"
+           "@4.0 key-down RightArrow\n"
+           "@5.4 key-up RightArrow\n"
+           "@6.5 key-up UpArrow\n"
            "@16 quit\n";
 }
 

@@ -164,7 +164,10 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     };
     GameWorldParts parts;
     try {
-        parts = window ? windowParts(contentDir, *window) : headlessParts(contentDir);
+        // The screenshot at exit is taken after the last swap: the picture must outlive it.
+        parts = window ? windowParts(contentDir, *window,
+                                     {.isPictureKept = options.screenshot.has_value()})
+                       : headlessParts(contentDir);
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -176,6 +179,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
+    addHostContent(*content);
     world.setSceneSource(content.get());
 
     // The choices a menu would have made before the first scene.

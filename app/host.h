@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace velmoro::engine {
+class ContentLibrary;
 class InputSystem;
 class World;
 }  // namespace velmoro::engine
@@ -14,6 +15,12 @@ namespace velmoro {
 
 // Whether a window can be opened: a desktop session with a display, or any browser tab.
 bool hasDisplay();
+
+// What the host adds to the content folder's templates. In the browser: the levels, made by the
+// level generator when a level is first played, so that the page need not carry their files
+// (the same code and numbers as the desktop build's generated files, so the same levels). On the
+// desktop nothing: the build generated the levels into the content folder.
+void addHostContent(engine::ContentLibrary& content);
 
 // The host's side of a windowed game, for as long as this lives. In the browser: the device's
 // motion sensor feeds the input as tilt, and the page may ask the game what it shows (the

@@ -12,6 +12,8 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+void addHostContent(engine::ContentLibrary& /*content*/) {}
+
 HostBridge::HostBridge(engine::World& /*world*/, engine::InputSystem& /*input*/) {}
 HostBridge::~HostBridge() = default;
 

@@ -4,6 +4,9 @@
 // commit's fsync waits until the file system is in IndexedDB.
 #include "app/host.h"
 
+#include <charconv>
+#include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,12 +15,15 @@
 #include <fmt/format.h>
 
 #include "app/prefs_command.h"
+#include "engine/core/errors.h"
 #include "engine/core/world.h"
 #include "engine/input/device_motion.h"
 #include "engine/input/input_system.h"
+#include "engine/scene/content_library.h"
 #include "engine/scene/json_data.h"
 #include "engine/scene/tree_dump.h"
 #include "engine/ui/rect_transform.h"
+#include "tools/level_gen/level_designs.h"
 
 // One animation frame (0), or a visibility change (1), whichever comes first.
 EM_ASYNC_JS(int, velmoro_wait_for_animation_frame, (), {
@@ -90,7 +96,37 @@ std::string objectState(engine::World& world, std::string_view path) {
                        engine::toJson(engine::dumpObject(*object)), rect);
 }
 
+// The number of the level a template path names ("levels/level12": 12), if the game has it.
+std::optional<int> levelNumber(std::string_view path) {
+    constexpr std::string_view kLevels = "levels/level";
+    if (!path.starts_with(kLevels)) return std::nullopt;
+    path.remove_prefix(kLevels.size());
+    int number = 0;
+    const auto [end, error] = std::from_chars(path.data(), path.data() + path.size(), number);
+    if (error != std::errc() || end != path.data() + path.size() || path.front() == '0' ||
+        number < 1 || number > tools::levelCount()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string levelText(int number) {
+    try {
+        return tools::buildLevel(number).text();
+    } catch (const std::exception& e) {
+        throw engine::SceneDataError(
+            fmt::format("level {} could not be made: {}", number, e.what()));
+    }
+}
+
 }  // namespace
+
+void addHostContent(engine::ContentLibrary& content) {
+    content.setTemplateMaker({
+        .makes = [](std::string_view path) { return levelNumber(path).has_value(); },
+        .text = [](std::string_view path) { return levelText(*levelNumber(path)); },
+    });
+}
 
 bool hasDisplay() {
     return true;
@@ -133,4 +169,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* velmoro_inspect(const char* what) {
         answer = velmoro::objectState(*velmoro::inspected, what);
     }
     return answer.c_str();
+}
+
+// The text of level `number`'s template as the game makes it, valid until the next call; "" for
+// a number the game has no level for. The browser tests set it beside the desktop build's file.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* velmoro_level_text(int number) {
+    static std::string text;
+    text = number >= 1 && number <= velmoro::tools::levelCount() ? velmoro::levelText(number) : "";
+    return text.c_str();
 }

@@ -135,6 +135,9 @@ class DeviceSimulator {
 
     // --- The frame (PlatformServices) ------------------------------------------------------------
     void deliver(engine::World& world);
+    // Delivers at once what is due by now: a script line that closes an overlay does, so that
+    // the game has its focus back for the script's next line in the same frame.
+    void deliverDue(engine::World& world);
     // Paints the overlays in a painter frame of their own; nothing when none is on screen.
     void draw(engine::Painter2D& painter) const;
 
@@ -161,7 +164,6 @@ class DeviceSimulator {
     void handleTouches(engine::World& world);
     std::optional<Control> controlAt(engine::Vec2 point) const;
     void activate(Control control);
-    void deliverDue(engine::World& world);
 
     Settings settings_;
     engine::Vec2 screen_;

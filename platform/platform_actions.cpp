@@ -25,12 +25,15 @@ void addPlatformActions(engine::ScriptRunner& runner) {
         const bool isDone =
             what == "watch" ? simulator.watchFullScreen() : simulator.closeFullScreen();
         if (!isDone) ctx.fail("no full-screen ad is on screen");
+        simulator.deliverDue(ctx.world());
         return engine::ActionStatus::Done;
     });
     runner.addAction("share", 1, 1, [](engine::ScriptActionContext& ctx) {
         const std::string& what = ctx.args()[0];
         if (what != "send" && what != "cancel") ctx.fail("write 'share send' or 'share cancel'");
-        if (!simulatorOf(ctx).finishShare(what == "send")) ctx.fail("no share sheet is on screen");
+        DeviceSimulator& simulator = simulatorOf(ctx);
+        if (!simulator.finishShare(what == "send")) ctx.fail("no share sheet is on screen");
+        simulator.deliverDue(ctx.world());
         return engine::ActionStatus::Done;
     });
 }

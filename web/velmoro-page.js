@@ -6,19 +6,25 @@ const loading = document.getElementById('loading');
 const bar = document.querySelector('#bar > div');
 const statusText = document.getElementById('status');
 
+// The first problem is the one the player needs to read: what follows from it is not shown.
 function showProblem(text) {
+  if (!document.getElementById('problem').hidden) return;
   loading.hidden = true;
   document.getElementById('problem-text').textContent = text;
   document.getElementById('problem').hidden = false;
 }
 
+// A browser without WebGL2 is told at once. One that has it but cannot make a context here (a
+// GPU it refuses, acceleration turned off) is told when the game asks for its context: a trial
+// context made up front would hold the page up while the browser starts its GPU side, and the
+// page could do nothing else meanwhile.
+const kNoWebGl2 = 'Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
+                  'Try a current Chrome, Firefox or Safari, with hardware acceleration on.';
 function hasWebGl2() {
-  try {
-    return document.createElement('canvas').getContext('webgl2') !== null;
-  } catch (e) {
-    return false;
-  }
+  return typeof WebGL2RenderingContext !== 'undefined';
 }
+document.getElementById('canvas').addEventListener('webglcontextcreationerror',
+                                                   () => showProblem(kNoWebGl2));
 
 // Fullscreen and landscape on the first tap, and the motion sensor where the browser asks the
 // player first (iOS). Audio starts on its own at the first touch.
@@ -32,6 +38,24 @@ function onFirstTap() {
   if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
     DeviceMotionEvent.requestPermission().catch(() => {});
   }
+}
+
+// The game's code, compiling as it downloads, from the page's first moment: the WebGL2 check
+// below holds the page up for a while on a slow device, and the compile need not wait for it. A
+// server that does not call the file application/wasm gets it compiled once it is all here.
+function compileGame() {
+  return fetch('velmoro.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error(`velmoro.wasm: ${response.status}`);
+    return WebAssembly.compileStreaming(response.clone())
+      .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+  });
+}
+const compiledGame = typeof WebAssembly === 'object' ? compileGame() : null;
+function instantiateGame(imports, receive) {
+  compiledGame
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch(() => showProblem('The game could not be downloaded. Check the connection and reload.'));
+  return {};
 }
 
 // The data folder is kept in IndexedDB: read back before the game starts; the store's every
@@ -52,6 +76,7 @@ window.Module = {
   // A script of the page's own (a test's, say) may add options before this one runs.
   arguments: ['--data-dir', kDataDir, '--controls', 'device', ...(window.velmoroOptions || [])],
   preRun: [mountProgress],
+  instantiateWasm: instantiateGame,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   setStatus: (text) => {
@@ -66,9 +91,8 @@ window.Module = {
   onAbort: (what) => showProblem(`The game stopped: ${what}. Reload the page to play again.`),
 };
 
-if (!hasWebGl2()) {
-  showProblem('Velmoro needs WebGL 2, which this browser does not offer or has turned off. ' +
-              'Try a current Chrome, Firefox or Safari, with hardware acceleration on.');
+if (compiledGame === null || !hasWebGl2()) {
+  showProblem(kNoWebGl2);
 } else {
   window.addEventListener('touchend', onFirstTap, { once: true });
   window.addEventListener('click', onFirstTap, { once: true });

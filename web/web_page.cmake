@@ -14,10 +14,19 @@ set_target_properties(velmoro PROPERTIES
 target_link_options(velmoro PRIVATE
   # The main loop waits for the browser's frames where it stands (host_web.cpp).
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
+  # Only code that can be on the stack while the loop waits for a frame or a store commit waits
+  # for IndexedDB needs Asyncify's instrumenting (which costs size and speed): not the physics,
+  # the widgets' drawing, the JSON, text formatting, image and glTF readers or the level maker,
+  # none of which calls back into the game. (Names as the wasm has them; '.' stands for a space.)
+  "SHELL:-sASYNCIFY_REMOVE=['bt*','Im*','nlohmann::*','bool.nlohmann::*','void.nlohmann::*','fmt::*','void.fmt::*','char*.fmt::*','stbi*','tinygltf::*','velmoro::tools::*']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   # The progress store's file system.
   -lidbfs.js
+  # The levels are made in the page when first played (app/host_web.cpp); the routes are the
+  # tools' and tests'.
+  "SHELL:--exclude-file ${VELMORO_CONTENT_DIR}/templates/levels"
+  "SHELL:--exclude-file ${VELMORO_CONTENT_DIR}/routes"
   "SHELL:--preload-file ${VELMORO_CONTENT_DIR}@/content"
   "SHELL:--preload-file ${velmoro_font}@${velmoro_font}")
 

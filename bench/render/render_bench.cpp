@@ -2,8 +2,8 @@
 // in the same program that draws the same triangles with one plain shader. Run it where there
 // is an OpenGL context, e.g. xvfb-run -a -s "-screen 0 1280x720x24" velmoro_render_bench
 //
-// Both loops end each frame the same way: the picture is copied into the window, the window
-// swapped, and glFinish waits until the (software) GPU is done, so that neither hides work.
+// Both loops draw straight into the window and end each frame the same way: the window swapped,
+// and glFinish waits until the (software) GPU is done, so that neither hides work.
 // They take turns frame by frame, so that a busy machine slows both alike.
 // The widgets' own measurement (a grid of 500 buttons) belongs to the widget layer's bench; in
 // a scene loop like the one below, the widgets draw inside world.frame, after the 3D picture.
@@ -96,8 +96,9 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
-// The same meshes and matrices drawn with one flat-colour shader into a framebuffer of the
-// same kind, copied into the window: no sky, no lighting, no shadow map, no culling.
+// The same meshes and matrices drawn with one flat-colour shader into the window's buffers
+// (cleared to a plain colour): no sky, no lighting, no shadow map, no culling of what is
+// outside the view, one draw call and two uniform uploads per object.
 class MinimalLoop {
   public:
     MinimalLoop() {
@@ -130,24 +131,10 @@ class MinimalLoop {
         const Vec2 size = showcase->window.drawableSize();
         width_ = static_cast<GLsizei>(size.x);
         height_ = static_cast<GLsizei>(size.y);
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(2, renderbuffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers_[1]);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     MinimalLoop(const MinimalLoop&) = delete;
     MinimalLoop& operator=(const MinimalLoop&) = delete;
     ~MinimalLoop() {
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(2, renderbuffers_);
         glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
         glDeleteVertexArrays(static_cast<GLsizei>(vaos_.size()), vaos_.data());
         glDeleteProgram(program_);
@@ -156,7 +143,7 @@ class MinimalLoop {
     void frame() {
         const glm::mat4 viewProjection =
             showcase->camera->projectionMatrix() * showcase->camera->viewMatrix();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width_, height_);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -175,11 +162,6 @@ class MinimalLoop {
             glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
         }
         glBindVertexArray(0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         finishFrame();
     }
 
@@ -218,8 +200,6 @@ class MinimalLoop {
     std::vector<Draw> draws_;
     std::vector<GLuint> buffers_;
     std::vector<GLuint> vaos_;
-    GLuint framebuffer_ = 0;
-    GLuint renderbuffers_[2] = {0, 0};
     GLsizei width_ = 0;
     GLsizei height_ = 0;
 };

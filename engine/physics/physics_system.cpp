@@ -28,6 +28,18 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 
+// Bullet's pools of contact manifolds and collision algorithms, preset for 4,096 of each, are
+// written through page by page when the world is made (4 MB). A level has a few dozen touching
+// pairs at most, and past the pool Bullet takes each one from the heap, so a smaller pool loses
+// nothing but start-up time.
+btDefaultCollisionConstructionInfo smallPools() {
+    constexpr int kPooled = 256;
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPooled;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPooled;
+    return info;
+}
+
 // Bullet drops a compound's contact points as soon as the children's tight bounds part, so a
 // pair that lost its points while in contact is tested for this distance (m) before it counts
 // as apart.
@@ -190,7 +202,7 @@ struct PhysicsSystem::Impl {
         std::vector<ContactPoint> contacts;  // seen from sides[0]
     };
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{smallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -138,8 +138,10 @@ uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
     float y = normalize(vDirection).y;
-    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.35));
-    fragColor = vec4(c, 1.0);
+    // One power per pixel: both sides of a choice would be worked out for every pixel.
+    bool isUp = y >= 0.0;
+    float t = pow(abs(y), isUp ? 0.6 : 0.35);
+    fragColor = vec4(mix(uHorizon, isUp ? uTop : uGround, t), 1.0);
 }
 )";
 
@@ -235,11 +237,16 @@ struct LitBatch {
     std::uint32_t count;
 };
 
-// A depth map and what it was last drawn with, so that an unchanged one is kept.
+// A depth map and what it was last drawn with, so that an unchanged one is kept. Its texture is
+// made when it is first drawn: a software renderer clears the memory of every texture it
+// makes, and a scene may never need the biggest maps.
 struct DepthMap {
-    GLuint texture = 0;
+    explicit DepthMap(int side) : size(side) {}
+
+    GLuint texture = 0;  // 0: not made yet
     GLuint framebuffer = 0;
     int size = 0;
+    bool isUnmakeable = false;  // the GL could not make it
     glm::mat4 matrixDrawn{0.0f};
     std::vector<std::pair<MeshHandle, glm::mat4>> castersDrawn;
 
@@ -312,11 +319,17 @@ struct GlRenderBackend::State {
           skyGround = -1;
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
-    DepthMap viewMap;    // a view's own shadow map
-    DepthMap staticMap;  // what stands still; no texture where the GL cannot make one this big
-    DepthMap movingMap;  // the moving casters of the view in the static map
+    DepthMap viewMap{kShadowMapSize};  // a view's own shadow map
+    // What stands still; unmakeable where the GL's textures cannot be this big.
+    DepthMap staticMap{kStaticShadowMapSize};
+    DepthMap movingMap{kMovingShadowMapSize};  // the moving casters of the view in it
     std::uint64_t staticGenerationDrawn = 0;
-    GLuint sceneFramebuffer = 0;
+    // The static map's generation in the last frame. A new generation is first drawn the plain
+    // way, into the view's own smaller map, and into the static map only when a second frame
+    // keeps it: a frame that is the only one of its kind (a scene's first, a one-frame run)
+    // does not pay for the big map.
+    std::uint64_t staticGenerationSeen = 0;
+    GLuint sceneFramebuffer = 0;  // 0: the window's own
     GLuint sceneBuffers[2] = {0, 0};  // colour, depth
     int sceneWidth = 0;
     int sceneHeight = 0;
@@ -358,17 +371,24 @@ struct GlRenderBackend::State {
         glDeleteBuffers(2, mesh.buffers);
     }
 
-    static void makeDepthMap(DepthMap& map, int size) {
-        map.size = size;
-        map.texture = makeDepthTexture(size);
+    // Makes the map's texture and framebuffer unless they are there; false when the GL cannot.
+    static bool make(DepthMap& map) {
+        if (map.texture != 0) return true;
+        if (map.isUnmakeable) return false;
+        map.texture = makeDepthTexture(map.size);
         glGenFramebuffers(1, &map.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            startFailure("no shadow map framebuffer");
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+        glDeleteFramebuffers(1, &map.framebuffer);
+        glDeleteTextures(1, &map.texture);
+        map.framebuffer = 0;
+        map.texture = 0;
+        map.isUnmakeable = true;
+        return false;
     }
 
     const GpuMesh* meshFor(const MeshHandle& handle) {
@@ -486,6 +506,7 @@ struct GlRenderBackend::State {
         if (width == sceneWidth && height == sceneHeight) return;
         sceneWidth = width;
         sceneHeight = height;
+        if (sceneFramebuffer == 0) return;  // the window's buffers follow it
         glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
@@ -558,9 +579,14 @@ struct GlRenderBackend::State {
         glm::vec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
         glm::vec4 movingFromStatic(0.0f);
         glm::vec2 movingLimit(-1.0f);
+        const std::uint64_t generation = frame.staticShadow ? frame.staticShadow->generation : 0;
+        const bool isShared =
+            shadow != nullptr && shadow->isInStaticMap && frame.staticShadow && !options.isPlain &&
+            (generation == staticGenerationDrawn || generation == staticGenerationSeen) &&
+            make(staticMap) && (shadow->movingCasters.empty() || make(movingMap));
+        // Without the map it needs, the view goes without shadows.
+        if (shadow != nullptr && !isShared && !make(viewMap)) shadow = nullptr;
         GLuint lookedUp = viewMap.texture;
-        const bool isShared = shadow != nullptr && shadow->isInStaticMap &&
-                              frame.staticShadow && staticMap.texture != 0 && !options.isPlain;
         if (isShared) {
             const StaticShadow& still = *frame.staticShadow;
             if (still.generation != staticGenerationDrawn) {
@@ -783,16 +809,19 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    State::makeDepthMap(s.viewMap, kShadowMapSize);
-    State::makeDepthMap(s.movingMap, kMovingShadowMapSize);
+    // The small map is made now, so that a GL without depth framebuffers fails at the start.
+    if (!State::make(s.movingMap)) startFailure("no shadow map framebuffer");
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (largest >= kStaticShadowMapSize && !options.isPlain)
-        State::makeDepthMap(s.staticMap, kStaticShadowMapSize);
+    s.staticMap.isUnmakeable = largest < kStaticShadowMapSize || options.isPlain;
 
+    const Vec2 size = glm::max(window_.drawableSize(), Vec2(1.0f));
+    if (!options.isPictureKept) {
+        s.fitScene(static_cast<int>(size.x), static_cast<int>(size.y));
+        return;
+    }
     glGenFramebuffers(1, &s.sceneFramebuffer);
     glGenRenderbuffers(2, s.sceneBuffers);
-    const Vec2 size = glm::max(window_.drawableSize(), Vec2(1.0f));
     s.fitScene(static_cast<int>(size.x), static_cast<int>(size.y));
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
@@ -840,6 +869,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
         glClear(GL_DEPTH_BUFFER_BIT);
         s.drawLit(frame, camera);
     }
+    if (frame.staticShadow) s.staticGenerationSeen = frame.staticShadow->generation;
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -864,7 +894,7 @@ std::optional<Image> GlRenderBackend::readPicture() {
 
 void GlRenderBackend::present() {
     const State& s = *state_;
-    if (!s.hasPicture) return;
+    if (!s.hasPicture || s.sceneFramebuffer == 0) return;
     const Vec2 size = window_.drawableSize();
     const int width = static_cast<int>(size.x);
     const int height = static_cast<int>(size.y);

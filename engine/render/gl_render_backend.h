@@ -3,10 +3,11 @@
 // emissive term, a shadow map with filtered edges, textures, and see-through materials drawn
 // last.
 //
-// It draws into a framebuffer of its own at the window's drawable size and leaves it bound, so
-// widgets drawn with OpenGL afterwards land in the same picture; present() copies that picture
-// into the window's back buffer, and the framebuffer keeps it for screenshots until the next
-// draw.
+// It draws straight into the window's back buffer and leaves it bound, so widgets drawn with
+// OpenGL afterwards land in the same picture, which can be read back until the window swaps.
+// Asked to keep the picture, it draws into a framebuffer of its own at the window's drawable
+// size instead, which present() copies into the window and which keeps the picture for
+// screenshots until the next draw.
 // Meshes and textures go to the GPU on first use and are freed some frames after the last
 // owner lets go of them. Meshes are drawn instanced, one call per mesh, texture and winding.
 // What stands still casts into a static shadow map drawn once and kept while the views stay
@@ -26,6 +27,10 @@ struct GlRenderOptions {
     // Every mesh drawn on its own in distance order and every view's shadow map drawn whole,
     // with no static map: the plain path the faster ones are checked against.
     bool isPlain = false;
+    // The picture drawn into a framebuffer of the renderer's own, so that it can be read after
+    // the window swapped (a screenshot at exit). Otherwise it goes straight into the window:
+    // no copy each frame, and a software renderer need not build its copying shader.
+    bool isPictureKept = false;
 };
 
 class GlRenderBackend final : public RenderBackend {

@@ -48,7 +48,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         const std::string where = label(file);
-        DataValue scene = readJsonFile(file, where);
+        const DataValue scene = readJsonFileShallow(file, where);
         const DataValue* name = scene.find("name");
         const DataValue* index = scene.find("index");
         if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
@@ -72,7 +72,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
                             buildIndex, label(it->second.file)));
         }
         std::string sceneName = name->asString();
-        scenes_.emplace(buildIndex, SceneFile{std::move(sceneName), file, std::move(scene)});
+        scenes_.emplace(buildIndex, SceneFile{std::move(sceneName), file, std::nullopt});
     }
 }
 
@@ -100,14 +100,22 @@ void ContentLibrary::populate(World& world, int buildIndex) {
     if (it == scenes_.end()) {
         throw SceneDataError(fmt::format("there is no scene with build index {}", buildIndex));
     }
-    const std::string where = label(it->second.file);
-    const DataValue* objects = it->second.description.find("objects");
-    const DataValue none = DataValue::List{};
+    SceneFile& scene = it->second;
+    const std::string where = label(scene.file);
+    if (!scene.objects) {
+        DataValue description = readJsonFile(scene.file, where);
+        scene.objects = DataValue::List{};
+        if (description.isMap()) {
+            for (auto& [key, value] : description.asMap()) {
+                if (key == "objects") scene.objects = std::move(value);
+            }
+        }
+    }
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Staging,
         [this, &world](std::string_view path) -> SceneObject& { return templateRoot(world, path); },
         [this](std::string_view path) { checkTemplate(path); });
-    world.commitStaged(builder.buildRoots(objects == nullptr ? none : *objects));
+    world.commitStaged(builder.buildRoots(*scene.objects));
 }
 
 std::filesystem::path ContentLibrary::templateFile(std::string_view path) const {
@@ -118,7 +126,37 @@ std::filesystem::path ContentLibrary::templateFile(std::string_view path) const 
 bool ContentLibrary::hasTemplate(std::string_view path) const {
     if (!isSafeTemplatePath(path)) return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(templateFile(path), error);
+    if (auto it = overrides_.find(path); it != overrides_.end()) {
+        return std::filesystem::is_regular_file(it->second, error);
+    }
+    return hasTemplateFile(path) || isMade(path);
+}
+
+bool ContentLibrary::hasTemplateFile(std::string_view path) const {
+    const auto slash = path.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash);
+    const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    return templateFilesIn(folder).contains(std::string(name) + ".json");
+}
+
+const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
+    std::string_view folder) const {
+    // The content folder does not change while the game runs: each folder is listed once, which
+    // is cheaper than looking for each file (the menu asks for its 500 levels at every start).
+    if (auto it = templateFolders_.find(folder); it != templateFolders_.end()) return it->second;
+    std::set<std::string, std::less<>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(contentDir_ / "templates" / folder, error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code notAFile;
+        if (it->is_regular_file(notAFile)) files.insert(it->path().filename().string());
+    }
+    return templateFolders_.emplace(std::string(folder), std::move(files)).first->second;
+}
+
+bool ContentLibrary::isMade(std::string_view path) const {
+    return maker_.makes && overrides_.find(path) == overrides_.end() && maker_.makes(path) &&
+           !hasTemplateFile(path);
 }
 
 void ContentLibrary::checkTemplate(std::string_view path) const {
@@ -137,11 +175,11 @@ SceneObject& ContentLibrary::templateRoot(World& world, std::string_view path) {
         if (it->second.world == &world && it->second.root) return *it->second.root;
     }
     checkTemplate(path);
-    return loadTemplateFile(world, std::string(path), templateFile(path));
+    return loadTemplateFile(world, std::string(path), templateFile(path), isMade(path));
 }
 
 SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& path,
-                                              const std::filesystem::path& file) {
+                                              const std::filesystem::path& file, bool made) {
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         throw SceneDataError(
             fmt::format("{}: template '{}' contains a copy of itself", label(file), path));
@@ -152,7 +190,8 @@ SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& p
         ~Done() { loading.pop_back(); }
     } done{loading_};
     const std::string where = label(file);
-    const DataValue description = readJsonFile(file, where);
+    const DataValue description =
+        made ? parseJson(maker_.text(path), where) : readJsonFile(file, where);
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Template,
         [this, &world](std::string_view inner) -> SceneObject& {

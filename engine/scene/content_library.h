@@ -7,8 +7,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,14 @@ namespace velmoro::engine {
 
 class World;
 class SceneObject;
+
+// Templates a program makes instead of reading them from files (the browser's levels, which
+// the page does not carry): for a path it makes, `makes` holds and `text` gives what the
+// template's file would hold.
+struct TemplateMaker {
+    std::function<bool(std::string_view path)> makes;
+    std::function<std::string(std::string_view path)> text;
+};
 
 class ContentLibrary final : public SceneSource {
   public:
@@ -39,6 +49,8 @@ class ContentLibrary final : public SceneSource {
     // Plays another file in place of a template (a level author's file); the file is read and
     // checked at once, throwing SceneDataError when it is bad.
     void overrideTemplate(World& world, std::string_view path, const std::filesystem::path& file);
+    // Makes the templates no file holds that the maker makes.
+    void setTemplateMaker(TemplateMaker maker) { maker_ = std::move(maker); }
 
     const std::filesystem::path& contentDir() const { return contentDir_; }
 
@@ -46,7 +58,9 @@ class ContentLibrary final : public SceneSource {
     struct SceneFile {
         std::string name;
         std::filesystem::path file;
-        DataValue description;  // as read when the library opened: each file is parsed once
+        // Read on the scene's first load, once: the library's opening only checks the file and
+        // reads its name and index.
+        std::optional<DataValue> objects;
     };
     struct LoadedTemplate {
         World* world = nullptr;
@@ -54,8 +68,13 @@ class ContentLibrary final : public SceneSource {
     };
 
     std::filesystem::path templateFile(std::string_view path) const;
+    bool hasTemplateFile(std::string_view path) const;
+    // The names of the files in a folder under templates/ ("" for templates/ itself).
+    const std::set<std::string, std::less<>>& templateFilesIn(std::string_view folder) const;
+    bool isMade(std::string_view path) const;
+    // Builds the template from its file, or from the maker's text when `made`.
     SceneObject& loadTemplateFile(World& world, const std::string& path,
-                                  const std::filesystem::path& file);
+                                  const std::filesystem::path& file, bool made = false);
     std::string label(const std::filesystem::path& file) const;
 
     std::filesystem::path contentDir_;
@@ -63,6 +82,9 @@ class ContentLibrary final : public SceneSource {
     std::map<int, SceneFile> scenes_;
     std::map<std::string, LoadedTemplate, std::less<>> templates_;
     std::map<std::string, std::filesystem::path, std::less<>> overrides_;
+    // The template files of each folder under templates/ looked in so far.
+    mutable std::map<std::string, std::set<std::string, std::less<>>, std::less<>> templateFolders_;
+    TemplateMaker maker_;
     std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
 };
 

@@ -2,14 +2,13 @@
 #include "engine/scene/json_data.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/whole_file.h"
 
 namespace velmoro::engine {
 namespace {
@@ -69,24 +68,34 @@ struct Failure {
     std::string what;
 };
 
-// nlohmann's reader building its own tree, with a limit on nesting and every error it finds
-// (syntax, a number too large) kept with its place instead of thrown without one.
-class CheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-
+// nlohmann's reader, building our DataValue tree straight from its events (no tree of its
+// own), with a limit on nesting and every error it finds (syntax, a number too large) kept with
+// its place instead of thrown without one. A key given twice keeps its first place and its last
+// value. Shallow, only the outermost list's or object's own plain values are kept: what is
+// nested in them is read and checked, but comes back empty.
+class DataValueReader {
   public:
-    explicit CheckedDomBuilder(Json& root) : Base(root, false) {}
+    explicit DataValueReader(bool isShallow) : isShallow_(isShallow) {}
 
-    bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
-    bool end_object() {
-        --depth_;
-        return Base::end_object();
+    bool null() { return add(DataValue()); }
+    bool boolean(bool b) { return add(DataValue(b)); }
+    bool number_integer(std::int64_t i) { return add(DataValue(i)); }
+    bool number_unsigned(std::uint64_t u) {
+        // Too large for a signed whole number: keep it as a plain number.
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return add(DataValue(static_cast<double>(u)));
+        return add(DataValue(static_cast<std::int64_t>(u)));
     }
-    bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
-    bool end_array() {
-        --depth_;
-        return Base::end_array();
+    bool number_float(double d, const std::string& /*text*/) { return add(DataValue(d)); }
+    bool string(std::string& s) { return add(DataValue(std::move(s))); }
+    bool binary(std::vector<std::uint8_t>& /*bytes*/) { return add(DataValue()); }
+    bool key(std::string& k) {
+        key_ = std::move(k);
+        return true;
     }
+    bool start_object(std::size_t /*size*/) { return open(DataValue::Map{}); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t /*size*/) { return open(DataValue::List{}); }
+    bool end_array() { return close(); }
     template <class Exception>
     bool parse_error(std::size_t offset, const std::string& /*token*/, const Exception& e) {
         std::string what = e.what();
@@ -102,54 +111,57 @@ class CheckedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 
     bool isTooDeep() const { return isTooDeep_; }
     const std::optional<Failure>& failure() const { return failure_; }
+    DataValue& root() { return root_; }
 
   private:
-    bool enter() {
-        if (++depth_ > kMaxNesting) isTooDeep_ = true;
-        return !isTooDeep_;
+    // Whether what is read now is kept.
+    bool isKept() const { return !isShallow_ || depth_ <= 1; }
+    // Puts a value where the reader is; the place it went, or null when it is not kept.
+    DataValue* place(DataValue&& value) {
+        if (depth_ == 0) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        if (!isKept()) return nullptr;
+        DataValue& container = *open_.back();
+        if (container.isList()) return &container.asList().emplace_back(std::move(value));
+        DataValue::Map& map = container.asMap();
+        for (auto& [k, v] : map) {
+            if (k == key_) {
+                v = std::move(value);
+                return &v;
+            }
+        }
+        return &map.emplace_back(std::move(key_), std::move(value)).second;
+    }
+    bool add(DataValue&& value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(DataValue&& container) {
+        if (depth_ >= kMaxNesting) {
+            isTooDeep_ = true;
+            return false;
+        }
+        DataValue* placed = place(std::move(container));
+        ++depth_;
+        if (isKept()) open_.push_back(placed);
+        return true;
+    }
+    bool close() {
+        if (isKept()) open_.pop_back();
+        --depth_;
+        return true;
     }
 
+    bool isShallow_;
+    DataValue root_;
+    std::vector<DataValue*> open_;  // the lists and objects being read, innermost last
+    std::string key_;
     int depth_ = 0;
     bool isTooDeep_ = false;
     std::optional<Failure> failure_;
 };
-
-DataValue fromJson(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null:
-            return {};
-        case Json::value_t::boolean:
-            return j.get<bool>();
-        case Json::value_t::number_integer:
-            return DataValue(j.get<std::int64_t>());
-        case Json::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            // Too large for a signed whole number: keep it as a plain number.
-            if (u > static_cast<std::uint64_t>(INT64_MAX)) return DataValue(static_cast<double>(u));
-            return DataValue(static_cast<std::int64_t>(u));
-        }
-        case Json::value_t::number_float:
-            return j.get<double>();
-        case Json::value_t::string:
-            return j.get<std::string>();
-        case Json::value_t::array: {
-            DataValue::List list;
-            list.reserve(j.size());
-            for (const Json& item : j) list.push_back(fromJson(item));
-            return list;
-        }
-        case Json::value_t::object: {
-            DataValue::Map map;
-            map.reserve(j.size());
-            for (const auto& [key, item] : j.items()) map.emplace_back(key, fromJson(item));
-            return map;
-        }
-        case Json::value_t::binary:
-        case Json::value_t::discarded:
-            break;
-    }
-    return {};
-}
 
 Json toJsonValue(const DataValue& v) {
     if (v.isNull()) return nullptr;
@@ -172,35 +184,48 @@ Json toJsonValue(const DataValue& v) {
     return map;
 }
 
-}  // namespace
-
-DataValue parseJson(std::string_view text, std::string_view label) {
-    Json root;
-    CheckedDomBuilder builder(root);
-    const bool isParsed = Json::sax_parse(text.begin(), text.end(), &builder,
+DataValue readJson(std::string_view text, std::string_view label, bool isShallow) {
+    DataValueReader reader(isShallow);
+    const bool isParsed = Json::sax_parse(text.begin(), text.end(), &reader,
                                           Json::input_format_t::json, true, true);
-    if (builder.isTooDeep()) {
+    if (reader.isTooDeep()) {
         const Position at = positionOf(text, tooDeepOffset(text));
         throw SceneDataError(fmt::format("{}:{}:{}: not valid JSON: lists and objects nested more "
                                          "than {} deep",
                                          label, at.line, at.column, kMaxNesting));
     }
-    if (!isParsed || builder.failure()) {
-        const Failure failure = builder.failure().value_or(Failure{text.size(), "unexpected end"});
+    if (!isParsed || reader.failure()) {
+        const Failure failure = reader.failure().value_or(Failure{text.size(), "unexpected end"});
         // The reader's offset is just past the token it stopped at.
         const Position at = positionOf(text, failure.offset == 0 ? 0 : failure.offset - 1);
         throw SceneDataError(
             fmt::format("{}:{}:{}: not valid JSON: {}", label, at.line, at.column, failure.what));
     }
-    return fromJson(root);
+    return std::move(reader.root());
+}
+
+std::string readFileText(const std::filesystem::path& file, std::string_view label) {
+    std::optional<std::string> text = readWholeFile(file);
+    if (!text) throw SceneDataError(fmt::format("{}: cannot be read", label));
+    return std::move(*text);
+}
+
+}  // namespace
+
+DataValue parseJson(std::string_view text, std::string_view label) {
+    return readJson(text, label, false);
+}
+
+DataValue parseJsonShallow(std::string_view text, std::string_view label) {
+    return readJson(text, label, true);
 }
 
 DataValue readJsonFile(const std::filesystem::path& file, std::string_view label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneDataError(fmt::format("{}: cannot be read", label));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseJson(text.str(), label);
+    return parseJson(readFileText(file, label), label);
+}
+
+DataValue readJsonFileShallow(const std::filesystem::path& file, std::string_view label) {
+    return parseJsonShallow(readFileText(file, label), label);
 }
 
 std::string toJson(const DataValue& value, int indent) {

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <stb_truetype.h>
+
+#include "engine/core/whole_file.h"
 
 namespace velmoro::engine {
 namespace {
@@ -24,17 +24,63 @@ constexpr std::size_t kMaxSizes = 24;
 constexpr std::size_t kMaxExtraGlyphs = 1024;
 constexpr float kFirstSize = 16.0f;
 
+// What ImGui's stb_truetype builder makes of each font of the atlas, step for step, but for
+// the packing and rasterising: the same glyphs with the same advances, ascent and descent, so
+// that ImGui measures text exactly as with the rasterised atlas.
+bool measureGlyphs(ImFontAtlas* atlas) {
+    for (ImFontConfig& config : atlas->ConfigData) {
+        const auto* data = static_cast<const unsigned char*>(config.FontData);
+        stbtt_fontinfo info;
+        const int offset = stbtt_GetFontOffsetForIndex(data, config.FontNo);
+        if (offset < 0 || stbtt_InitFont(&info, data, offset) == 0) return false;
+        const float scale = stbtt_ScaleForPixelHeight(&info, config.SizePixels);
+        int ascent = 0;
+        int descent = 0;
+        int lineGap = 0;
+        stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+        const auto rounded = [scale](int unscaled) {
+            return ImFloor(static_cast<float>(unscaled) * scale + (unscaled > 0 ? 1.0f : -1.0f));
+        };
+        ImFont* font = config.DstFont;
+        ImFontAtlasBuildSetupFont(atlas, font, &config, rounded(ascent), rounded(descent));
+        int highest = 0;
+        for (const ImWchar* range = config.GlyphRanges; range[0] != 0 && range[1] != 0; range += 2)
+            highest = std::max(highest, static_cast<int>(range[1]));
+        ImBitVector added;
+        added.Create(highest + 1);
+        for (const ImWchar* range = config.GlyphRanges; range[0] != 0 && range[1] != 0; range += 2) {
+            for (unsigned int c = range[0]; c <= range[1]; ++c) {
+                if (added.TestBit(static_cast<int>(c))) continue;
+                const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+                if (glyph == 0) continue;
+                added.SetBit(static_cast<int>(c));
+                int advance = 0;
+                int leftBearing = 0;
+                stbtt_GetGlyphHMetrics(&info, glyph, &advance, &leftBearing);
+                font->AddGlyph(&config, static_cast<ImWchar>(c), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                               0.0f, 0.0f, scale * static_cast<float>(advance));
+            }
+        }
+    }
+    for (ImFont* font : atlas->Fonts) font->BuildLookupTable();
+    atlas->TexReady = true;
+    return true;
+}
+
+const ImFontBuilderIO kMeasuringBuilder{measureGlyphs};
+
 }  // namespace
 
-FontLibrary::FontLibrary(const std::filesystem::path& file)
+FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
     : file_(file), atlas_(std::make_unique<ImFontAtlas>()) {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> bytes = readWholeFile(file_);
+    if (!bytes) {
         throw FontError(fmt::format(
             "the widgets' font {} is missing; install the Debian package fonts-dejavu-core",
             file_.string()));
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    data_.assign(bytes->begin(), bytes->end());
+    if (glyphs == Glyphs::Measured) atlas_->FontBuilderIO = &kMeasuringBuilder;
     // ImGui asserts on a file it cannot read, so the file is checked here first.
     stbtt_fontinfo info;
     const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
@@ -45,7 +91,13 @@ FontLibrary::FontLibrary(const std::filesystem::path& file)
     build();
 }
 
-FontLibrary::~FontLibrary() = default;
+FontLibrary::~FontLibrary() {
+    takeBackFontData();
+}
+
+void FontLibrary::takeBackFontData() {
+    for (ImFontConfig& config : atlas_->ConfigData) config.FontDataOwnedByAtlas = false;
+}
 
 int FontLibrary::rasterSize(float pixelSize) {
     if (!std::isfinite(pixelSize)) return kMinRasterSize;
@@ -65,9 +117,9 @@ void FontLibrary::request(std::string_view utf8, float pixelSize) {
     while (p < end) {
         unsigned int c = 0;
         p += ImTextCharFromUtf8(&c, p, end);
-        if (c > 0xFF && c <= 0xFFFF && !glyphs_.contains(static_cast<std::uint16_t>(c)) &&
-            glyphs_.size() < kMaxExtraGlyphs) {
-            glyphs_.insert(static_cast<std::uint16_t>(c));
+        if (c > 0xFF && c <= 0xFFFF && !extraGlyphs_.contains(static_cast<std::uint16_t>(c)) &&
+            extraGlyphs_.size() < kMaxExtraGlyphs) {
+            extraGlyphs_.insert(static_cast<std::uint16_t>(c));
             isDirty_ = true;
         }
     }
@@ -80,17 +132,20 @@ bool FontLibrary::rebuildIfNeeded() {
 }
 
 void FontLibrary::build() {
+    takeBackFontData();
     atlas_->Clear();
     fonts_.clear();
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(atlas_->GetGlyphRangesDefault());
-    for (std::uint16_t c : glyphs_) builder.AddChar(c);
+    for (std::uint16_t c : extraGlyphs_) builder.AddChar(c);
     ImVector<ImWchar> ranges;
     builder.BuildRanges(&ranges);
     ranges_.assign(ranges.begin(), ranges.end());
     for (int size : sizes_) {
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;
+        // Said to be the atlas's, ImGui takes the file's bytes as they are instead of copying
+        // them for every size at every rebuild; they are taken back before it would free them.
+        config.FontDataOwnedByAtlas = true;
         // Every size is rasterised exactly, so sub-pixel oversampling buys little.
         config.OversampleH = 1;
         config.OversampleV = 1;

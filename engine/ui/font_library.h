@@ -1,6 +1,7 @@
 // FontLibrary: the widgets' font (DejaVu Sans), rasterised on the CPU into a Dear ImGui font
-// atlas at the pixel sizes and with the glyphs that the widgets use, so that text measures the
-// same with a GL painter and headless.
+// atlas at the pixel sizes and with the glyphs that the widgets use. Headless, where nothing is
+// drawn, the atlas holds the same glyphs' measures without their pixels, so that text measures
+// the same with a GL painter and headless.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,15 @@ class FontLibrary {
     static constexpr const char* kDefaultFontFile =
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+    enum class Glyphs {
+        Rasterised,  // measures and pixels, for drawing
+        Measured,    // measures only: the atlas has no texture
+    };
+
     // Reads the font file (DejaVu Sans by default); throws FontError naming the file and the
     // Debian package when it is missing or not a font.
-    explicit FontLibrary(const std::filesystem::path& file = kDefaultFontFile);
+    explicit FontLibrary(const std::filesystem::path& file = kDefaultFontFile,
+                         Glyphs glyphs = Glyphs::Rasterised);
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();
@@ -58,13 +65,15 @@ class FontLibrary {
 
   private:
     void build();
+    // Makes the atlas forget that it owns the font file's bytes, which are data_.
+    void takeBackFontData();
 
     std::filesystem::path file_;
     std::vector<unsigned char> data_;
     std::unique_ptr<ImFontAtlas> atlas_;
     std::vector<std::uint16_t> ranges_;  // glyph ranges the atlas points into
     std::set<int> sizes_;
-    std::set<std::uint16_t> glyphs_;  // code points beyond Latin-1
+    std::set<std::uint16_t> extraGlyphs_;  // code points beyond Latin-1
     std::map<int, ImFont*> fonts_;
     bool isDirty_ = false;
     std::uint64_t generation_ = 0;

@@ -78,6 +78,8 @@ void ImGuiPainter::endFrame() {
     clearClip();
     drawList_->PopClipRect();
     drawList_->PopTextureID();
+    // Popping leaves an empty command behind, which the GL backend would still draw.
+    drawList_->_PopUnusedDrawCmd();
     isInFrame_ = false;
 }
 

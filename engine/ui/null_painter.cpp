@@ -3,7 +3,7 @@
 
 namespace velmoro::engine {
 
-NullPainter::NullPainter(const std::filesystem::path& fontFile) : fonts_(fontFile) {}
+NullPainter::NullPainter(const std::filesystem::path& fontFile) : fonts_(fontFile, FontLibrary::Glyphs::Measured) {}
 
 FontMetrics NullPainter::fontMetrics(float pixelSize) {
     fonts_.request({}, pixelSize);

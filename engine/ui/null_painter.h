@@ -1,5 +1,6 @@
 // NullPainter: the painter of headless runs. It draws nothing, but measures text with the real
-// font, so that layout and wrapping come out as they would on screen.
+// font's measures (no glyph is rasterised), so that layout and wrapping come out as they would
+// on screen.
 #pragma once
 
 #include <filesystem>

@@ -39,8 +39,7 @@ const Sprite* UiImage::resolveSprite(SpriteLibrary& sprites) {
 }
 
 void UiImage::prepare(TextMeasurer& measurer, Vec2 boxPixels) {
-    if (glyph.empty() || !(boxPixels.y > 0.0f)) return;
-    if (glyph == preparedGlyph_ && boxPixels == preparedBox_) return;
+    if (!needsPrepare(boxPixels) || !(boxPixels.y > 0.0f)) return;
     preparedGlyph_ = glyph;
     preparedBox_ = boxPixels;
     // The glyph is as tall as the rect, narrowed until it fits its width.

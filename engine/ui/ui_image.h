@@ -59,6 +59,10 @@ class UiImage : public Component {
     // Measures the glyph for a rect of this size (pixels), when either changed; before the
     // painter's frame opens.
     void prepare(TextMeasurer& measurer, Vec2 boxPixels);
+    // Whether prepare would measure the glyph anew (it or the rect changed).
+    bool needsPrepare(Vec2 boxPixels) const {
+        return !glyph.empty() && !(glyph == preparedGlyph_ && boxPixels == preparedBox_);
+    }
     // Draws into rect (pixels); pixelsPerUnit scales the corner radius.
     void draw(Painter2D& painter, const UiRect& rect, float pixelsPerUnit, SpriteLibrary& sprites,
               std::int64_t frame);

@@ -44,23 +44,27 @@ void UiSystem::tintButtons(std::int64_t frame) {
 
 void UiSystem::prepareText() {
     Painter2D& painter = *painter_;
-    // Everything new is asked for first, so that the font is rasterised once for all of it.
+    // Everything new is asked for first, so that the font is rasterised once for all of it. A
+    // glyph or text that has not changed keeps its measures and is not looked at again.
+    staleTexts_.clear();
     for (const LaidOutWidget& w : layout_->widgets()) {
         if (!w.isVisible()) continue;
-        if (w.image != nullptr && w.image->enabled() && !w.image->glyph.empty()) {
+        if (w.image != nullptr && w.image->enabled() && w.image->needsPrepare(w.screen.size())) {
             painter.requestText(w.image->glyph, w.screen.height());
         }
         if (w.text != nullptr && w.text->enabled() &&
             w.text->needsLayout(w.screen.size(), w.pixelsPerUnit.y)) {
             w.text->requestGlyphs(painter, w.pixelsPerUnit.y);
+            staleTexts_.push_back(&w);
         }
     }
     for (const LaidOutWidget& w : layout_->widgets()) {
-        if (!w.isVisible()) continue;
-        if (w.image != nullptr && w.image->enabled()) w.image->prepare(painter, w.screen.size());
-        if (w.text != nullptr && w.text->enabled()) {
-            w.text->prepare(painter, w.screen.size(), w.pixelsPerUnit.y);
+        if (w.isVisible() && w.image != nullptr && w.image->enabled()) {
+            w.image->prepare(painter, w.screen.size());
         }
+    }
+    for (const LaidOutWidget* w : staleTexts_) {
+        w->text->prepare(painter, w->screen.size(), w->pixelsPerUnit.y);
     }
 }
 

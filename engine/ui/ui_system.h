@@ -41,6 +41,7 @@ class UiSystem final : public Subsystem {
     CanvasLayout ownLayout_;  // without an EventSystem
     const CanvasLayout* layout_ = &ownLayout_;
     std::vector<float> alphas_;  // each widget's fade, beside the layout's list
+    std::vector<const LaidOutWidget*> staleTexts_;  // texts to lay out anew this frame
     std::size_t reportedSpriteErrors_ = 0;
 };
 

@@ -61,10 +61,11 @@ GameWorldParts headlessParts(std::filesystem::path contentDir) {
     return parts;
 }
 
-GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window) {
+GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window,
+                           engine::GlRenderOptions options) {
     GameWorldParts parts;
     parts.contentDir = std::move(contentDir);
-    parts.picture = std::make_unique<engine::GlRenderBackend>(window);
+    parts.picture = std::make_unique<engine::GlRenderBackend>(window, options);
     parts.painter = std::make_unique<engine::GlPainter>();
     parts.screenSize = window.drawableSize();
     return parts;

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/gl_render_backend.h"
 #include "engine/render/null_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window.h"
@@ -53,7 +54,8 @@ inline constexpr engine::Vec2 kHeadlessScreen{1280.0f, 720.0f};
 GameWorldParts headlessParts(std::filesystem::path contentDir);
 // The parts of a world drawn in a window: its OpenGL renderer and painter (which throw a
 // std::runtime_error when they cannot start).
-GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window);
+GameWorldParts windowParts(std::filesystem::path contentDir, engine::Window& window,
+                           engine::GlRenderOptions options = {});
 
 // The subsystems once added, for the caller's own use.
 struct GameSubsystems {

@@ -203,6 +203,12 @@ TEST(HeadlessRunTest, TheBenchmarkDrivesItsCourseAndPrintsTimesPhasesAndMemory) 
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr("benchmark")));
     EXPECT_EQ(runVelmoro({"--benchmark", "--script", dir.write("a.script", "quit\n")}).exitCode, 2);
+
+    // Kept where it is asked to be, the progress shows the drive finished level 3.
+    const std::string data = dir.str() + "/kept";
+    ASSERT_EQ(runVelmoro({"--headless", "--benchmark", "--data-dir", data}).exitCode, 0);
+    EXPECT_THAT(runVelmoro({"prefs", "--data-dir", data, "get", "level2"}).out,
+                ::testing::MatchesRegex("00:0[0-9]\n?"));
 }
 
 }  // namespace

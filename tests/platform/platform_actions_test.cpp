@@ -12,11 +12,17 @@ namespace {
 using ::testing::HasSubstr;
 using testing::PlatformFixture;
 
-engine::ScriptRunner& addScript(engine::World& world, const std::string& text) {
+engine::ScriptRunner& addScript(engine::World& world, const std::string& text,
+                                std::vector<bool>* focusSeen = nullptr) {
     auto runner =
         std::make_unique<engine::ScriptRunner>(engine::parseScript(text, "t.script"), "t.script");
     engine::addCoreActions(*runner);
     addPlatformActions(*runner);
+    // "focused?": what a line sees of the game's focus, as a tap on a widget would.
+    runner->addAction("focused?", 0, 0, [focusSeen](engine::ScriptActionContext& ctx) {
+        if (focusSeen != nullptr) focusSeen->push_back(ctx.world().hasFocus());
+        return engine::ActionStatus::Done;
+    });
     runner->validate();
     return world.addSubsystem(std::move(runner));
 }
@@ -44,6 +50,25 @@ TEST(PlatformActionsTest, ActOnWhatIsOnScreen) {
         run(f.world, runner);
         EXPECT_FALSE(runner.exitCode().has_value()) << row.script << runner.message();
         EXPECT_TRUE(f.hasLogged(row.logged)) << row.script;
+    }
+}
+
+TEST(PlatformActionsTest, TheNextLineInTheSameFrameFindsTheFocusBack) {
+    for (const char* close : {"ad close", "ad watch", "share send", "share cancel"}) {
+        PlatformFixture f;
+        if (std::string_view(close).starts_with("ad")) {
+            f.device->showFullScreen({"ad", true, {}, {}});
+        } else {
+            f.device->showShareSheet({"t", "s", "m", "com.whatsapp"});
+        }
+        f.frames(1);
+        ASSERT_FALSE(f.world.hasFocus()) << close;
+        std::vector<bool> seen;
+        engine::ScriptRunner& runner =
+            addScript(f.world, std::string(close) + "\nfocused?\n", &seen);
+        f.frames(1);
+        EXPECT_TRUE(runner.isFinished()) << close << runner.message();
+        EXPECT_EQ(seen, std::vector<bool>{true}) << close;
     }
 }
 

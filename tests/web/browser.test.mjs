@@ -3,12 +3,16 @@
 // page's IndexedDB across a killed browser.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { GamePage, sleep } from './game_page.mjs';
 import { killBrowsers, launch, newProfile, removeProfile, serve } from './harness.mjs';
 
 const kBuild = process.env.VELMORO_WEB_BUILD || join(import.meta.dirname, '../../build-web/web');
 const kPictures = process.env.VELMORO_WEB_PICTURES || kBuild;
+// The desktop build's generated level files, which the page makes itself.
+const kLevelFiles = process.env.VELMORO_WEB_LEVELS ||
+  join(import.meta.dirname, '../../build/content/templates/levels');
 const kLevels = 'Canvas/LevelWindow/Window/Scroll/Levels';
 const kTutorialPages = ['BrakePage', 'SteerPage', 'CameraPage'].map((p) => `TutorialHUD/${p}`);
 const kGas = 'HUD/Pedals/Accelerator';
@@ -109,12 +113,21 @@ test('a new player goes from the intro through level 1 by touch, and keeps the p
   }
 });
 
-test('tilting the phone steers the car', async () => {
+// A new player's page, for the time `play` takes.
+async function asNewPlayer(play) {
   const profile = newProfile();
   let browser;
   try {
     let game;
     ({ browser, game } = await startPlayer(profile));
+    await play(game);
+  } finally {
+    await browser?.close();
+    removeProfile(profile);
+  }
+}
+
+test('tilting the phone steers the car', () => asNewPlayer(async (game) => {
     await intoLevelOne(game);
     const isPaused = () => game.isActive('Panels/PausePanel');
     await game.tapUntil('HUD/TopBar/PauseButton', isPaused);
@@ -148,8 +161,35 @@ test('tilting the phone steers the car', async () => {
     }
     await game.fingers([]);
     assert.ok(turned >= 10, `the car turned right (by ${turned.toFixed(1)} degrees)`);
-  } finally {
-    await browser?.close();
-    removeProfile(profile);
+}));
+
+test('the page makes each level byte for byte as the desktop build generates it', () => asNewPlayer(async (game) => {
+    // Hand-drawn levels, the first composed ones and the last.
+    for (const level of [1, 2, 13, 25, 26, 27, 137, 250, 499, 500]) {
+      const made = await game.page.evaluate((n) => UTF8ToString(_velmoro_level_text(n)), level);
+      const file = readFileSync(join(kLevelFiles, `level${level}.json`), 'utf8');
+      assert.ok(made === file, `level ${level}: the page's ${made.length} characters are the file's ${file.length}`);
+    }
+    assert.equal(await game.page.evaluate(() => UTF8ToString(_velmoro_level_text(501))), '');
+}));
+
+test('a browser that cannot make a WebGL2 context shows a message instead of a black page', async () => {
+  for (const flags of [['--disable-webgl2'], ['--disable-3d-apis']]) {
+    const profile = newProfile();
+    const browser = await launch(profile, { flags });
+    try {
+      await browser.page.goto(server.url);
+      await browser.page.waitForFunction(() => !document.getElementById('problem').hidden, null,
+                                         { timeout: 60000 });
+      const shown = await browser.page.evaluate(() => ({
+        text: document.getElementById('problem-text').textContent,
+        isLoading: !document.getElementById('loading').hidden,
+      }));
+      assert.match(shown.text, /needs WebGL 2/, flags.join(' '));
+      assert.equal(shown.isLoading, false, flags.join(' '));
+    } finally {
+      await browser.close();
+      removeProfile(profile);
+    }
   }
 });

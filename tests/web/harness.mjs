@@ -81,13 +81,14 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
 }
 
 // Starts chromium on `profile` and connects to it; { browser, page, kill, close }.
-export async function launch(profile, { width = 1280, height = 720 } = {}) {
+// `flags`: more of chromium's command-line switches.
+export async function launch(profile, { width = 1280, height = 720, flags = [] } = {}) {
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-quic', '--mute-audio',
     '--autoplay-policy=no-user-gesture-required', `--window-size=${width},${height}`,
-    `--user-data-dir=${profile}`, '--remote-debugging-port=0', 'about:blank',
+    `--user-data-dir=${profile}`, '--remote-debugging-port=0', ...flags, 'about:blank',
   ];
   // Chromium will not start as root without this; the players' browsers keep their sandbox.
   if (process.getuid?.() === 0) args.unshift('--no-sandbox');

@@ -1,18 +1,29 @@
-// node measure.mjs [BUILD]: the browser build's start and frame figures in headless chromium, to
-// set beside the desktop build's (README, "Play in a browser"):
-//   start: from navigation to the first main-menu frame (the intro skipped), on a new profile
-//          each time, so nothing is cached;
-//   frames: the game's own benchmark drive (--benchmark), as it prints it.
+// node measure.mjs [BUILD [DESKTOP_VELMORO]]: the browser build's start and frame figures in
+// headless chromium, each beside the desktop build's on the same machine (README, "Play in a
+// browser"). The two take turns, so that a busy machine slows both alike; both draw 1280x720.
+//   start: the page from navigation to the first main-menu frame (the intro skipped, a new
+//          profile each time, so nothing is cached), beside the desktop program's whole run to
+//          its first menu frame in a window (--skip-intro --frames 1) on one Xvfb display;
+//   frames: the game's own benchmark drive (--benchmark), as each prints it.
+// DESKTOP_VELMORO defaults to build/app/velmoro; without it (or Xvfb) only the page is timed.
+// VELMORO_MEASURE_RUNS sets the number of starts of each (default 5).
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, newProfile, removeProfile, serve } from './harness.mjs';
 
-const build = process.argv[2] || join(import.meta.dirname, '../../build-web/web');
-const kStarts = 5;
+const root = join(import.meta.dirname, '../..');
+const build = process.argv[2] || join(root, 'build-web/web');
+const desktop = process.argv[3] || join(root, 'build/app/velmoro');
+const kStarts = Number(process.env.VELMORO_MEASURE_RUNS || 5);
+const kSize = { width: 1280, height: 720 };
 
 async function withPage(options, play) {
   const profile = newProfile();
   const browser = await launch(profile);
   try {
+    await browser.page.setViewportSize(kSize);
     await browser.page.addInitScript((given) => { window.velmoroOptions = given; }, options);
     return await play(browser.page);
   } finally {
@@ -26,7 +37,8 @@ function firstMenuFrame(url) {
   return withPage(['--skip-intro'], async (page) => {
     await page.goto(url);
     const menuSeen = await page.waitForFunction(() => {
-      if (typeof _velmoro_inspect !== 'function') return false;
+      // The wasm's functions exist before it is running.
+      if (typeof _velmoro_inspect !== 'function' || !Module.calledRun) return false;
       const question = _malloc(1);
       HEAPU8[question] = 0;
       try {
@@ -43,13 +55,15 @@ function firstMenuFrame(url) {
   });
 }
 
-function benchmark(url) {
+const kBenchmarkLines = /^(velmoro benchmark|frame time|CPU per frame|peak memory)/;
+
+function pageBenchmark(url) {
   return withPage(['--benchmark'], async (page) => {
     const lines = [];
     const done = new Promise((resolve) => {
       page.on('console', (message) => {
         const text = message.text();
-        if (/^(velmoro benchmark|frame time|CPU per frame|peak memory)/.test(text)) lines.push(text);
+        if (kBenchmarkLines.test(text)) lines.push(text);
         if (text.startsWith('peak memory')) resolve();
       });
     });
@@ -59,14 +73,62 @@ function benchmark(url) {
   });
 }
 
+// The desktop program run to its end on the display; { ms, output }.
+function runDesktop(display, args) {
+  const data = mkdtempSync(join(tmpdir(), 'velmoro-measure-'));
+  const started = performance.now();
+  const child = spawn(desktop, [...args, '--data-dir', data, '--size', `${kSize.width}x${kSize.height}`],
+                      { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  return new Promise((resolve, reject) => {
+    child.on('exit', (code) => {
+      const ms = performance.now() - started;
+      rmSync(data, { recursive: true, force: true });
+      if (code === 0) resolve({ ms, output });
+      else reject(new Error(`${desktop} ${args.join(' ')} ended with ${code}`));
+    });
+  });
+}
+
+// An Xvfb display of its own for the desktop runs, or null when there is no desktop build.
+async function startDisplay() {
+  if (!existsSync(desktop)) return null;
+  const number = 90 + (process.pid % 100);
+  const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1280x720x24', '-nolisten', 'tcp'],
+                       { stdio: 'ignore' });
+  const failed = new Promise((resolve) => { server.on('error', () => resolve(true)); });
+  const ready = new Promise((resolve) => setTimeout(() => resolve(false), 1000));
+  if (await Promise.race([failed, ready])) return null;
+  return { display: `:${number}`, stop: () => server.kill() };
+}
+
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const describe = (list) => `${[...list].sort((a, b) => a - b).map((t) => t.toFixed(0)).join(' ')}` +
+  `; min ${Math.min(...list).toFixed(0)}, median ${median(list).toFixed(0)}`;
+
 const server = await serve(build);
+const display = await startDisplay();
 try {
-  const starts = [];
-  for (let i = 0; i < kStarts; ++i) starts.push(await firstMenuFrame(server.url));
-  starts.sort((a, b) => a - b);
-  console.log(`first menu frame (ms from navigation): ${starts.map((t) => t.toFixed(0)).join(' ')}` +
-              `; median ${starts[Math.floor(kStarts / 2)].toFixed(0)}`);
-  console.log(await benchmark(server.url));
+  const page = [];
+  const native = [];
+  for (let i = 0; i < kStarts; ++i) {
+    page.push(await firstMenuFrame(server.url));
+    if (display) native.push((await runDesktop(display.display, ['--skip-intro', '--frames', '1'])).ms);
+  }
+  console.log(`first menu frame, page (ms from navigation): ${describe(page)}`);
+  if (display) {
+    console.log(`first menu frame, desktop in a window (ms of the run): ${describe(native)}`);
+    console.log(`  page / desktop: min ${(Math.min(...page) / Math.min(...native)).toFixed(2)}x, ` +
+                `median ${(median(page) / median(native)).toFixed(2)}x`);
+  }
+  console.log(`page, ${kSize.width}x${kSize.height}:\n${await pageBenchmark(server.url)}`);
+  if (display) {
+    const { output } = await runDesktop(display.display, ['--benchmark']);
+    const lines = output.split('\n').filter((line) => kBenchmarkLines.test(line));
+    console.log(`desktop in a window, ${kSize.width}x${kSize.height}:\n${lines.join('\n')}`);
+  }
 } finally {
+  display?.stop();
   server.close();
 }

@@ -2,8 +2,9 @@
 // kept between frames with the moving casters in a map of their own) draw the same picture as
 // the plain path (every mesh on its own, every shadow map drawn whole), pixel by pixel, on fixed
 // scenes at fixed camera poses: a level's start, a car driving past with a camera following,
-// and a scene seen by two cameras. Both paths run in the same process on the same driver, so
-// the comparison does not depend on its version.
+// and a scene seen by two cameras. The fast path draws straight into the window, the plain one
+// into a framebuffer of its own that keeps the picture. Both paths run in the same process on
+// the same driver, so the comparison does not depend on its version.
 #include <gtest/gtest.h>
 
 #include "tests/support/gl_test_support.h"
@@ -124,7 +125,7 @@ class PictureMatchTest : public ::testing::Test {
     PictureMatchTest()
         : window(WindowOptions{{320, 240}, false, false}),
           fast(window, GlRenderOptions{}),
-          plain(window, GlRenderOptions{.isPlain = true}) {
+          plain(window, GlRenderOptions{.isPlain = true, .isPictureKept = true}) {
         velmoro::testing::keepGlDriverLoaded();
     }
 

@@ -300,6 +300,48 @@ TEST(SceneDataJson, WholeNumbersAtTheEdgesOf64BitsWriteBackAsTheyRead) {
     }
 }
 
+TEST(SceneDataJson, ReadsEveryKindOfValueInTheOrderWritten) {
+    const struct {
+        const char* text;
+        const char* full;     // what parseJson reads, written back
+        const char* shallow;  // what parseJsonShallow reads, written back
+    } cases[] = {
+        {R"({"b": 1, "a": [true, null, "x", 2.5, {"k": []}], "c": {"d": -3}})",
+         R"({"b":1,"a":[true,null,"x",2.5,{"k":[]}],"c":{"d":-3}})",
+         R"({"b":1,"a":[],"c":{}})"},
+        // A key given twice keeps its first place and its last value.
+        {R"({"a": 1, "b": 2, "a": [3]})", R"({"a":[3],"b":2})", R"({"a":[],"b":2})"},
+        {"// a comment\n[1, /* inside */ \"two\", [3, [4]]]", R"([1,"two",[3,[4]]])",
+         R"([1,"two",[]])"},
+        {R"("only")", R"("only")", R"("only")"},
+        {R"({"\u00e9t\u00e9": "\ud83d\ude97"})", "{\"\u00e9t\u00e9\":\"\U0001F697\"}",
+         "{\"\u00e9t\u00e9\":\"\U0001F697\"}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toJson(parseJson(c.text, "t")), c.full) << c.text;
+        EXPECT_EQ(toJson(parseJsonShallow(c.text, "t")), c.shallow) << c.text;
+    }
+    // Both read all of the text: an error deep inside is found by either, at its place.
+    const struct {
+        const char* text;
+        const char* place;
+    } bad[] = {{"{\"a\": [1,\n  {\"b\": tru}]}", "t:2:"}, {"[[[1]]", "t:1:"}};
+    for (const auto& c : bad) {
+        std::string errors[2];
+        for (const bool isShallow : {false, true}) {
+            try {
+                isShallow ? parseJsonShallow(c.text, "t") : parseJson(c.text, "t");
+                ADD_FAILURE() << c.text << " was read";
+            } catch (const SceneDataError& e) {
+                errors[isShallow ? 1 : 0] = e.what();
+            }
+        }
+        EXPECT_THAT(errors[0], HasSubstr(c.place)) << c.text;
+        EXPECT_THAT(errors[0], HasSubstr("not valid JSON")) << c.text;
+        EXPECT_EQ(errors[0], errors[1]) << c.text;
+    }
+}
+
 TEST_F(SceneDataTest, DuplicateBuildIndexIsRefusedAtStart) {
     write("scenes/a.json", R"({"name": "A", "index": 1, "objects": []})");
     write("scenes/b.json", R"({"name": "B", "index": 1, "objects": []})");
@@ -330,6 +372,71 @@ TEST_F(SceneDataTest, ATemplateThatContainsItselfIsRefused) {
     write("templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
     EXPECT_THAT(loadError(), HasSubstr("contains a copy of itself"));
     EXPECT_TRUE(world_.roots().empty());
+}
+
+TEST_F(SceneDataTest, KnowsWhichTemplatesThereAre) {
+    write("scenes/s.json", R"({"name": "S", "index": 0, "objects": []})");
+    write("templates/top.json", R"({"name": "Top"})");
+    write("templates/levels/level1.json", R"({"name": "L1"})");
+    write("templates/levels/level2.json", R"({"name": "L2"})");
+    write("templates/levels/deeper/level1.json", R"({"name": "D"})");
+    write("templates/levels/notes.txt", "not a template");
+    std::filesystem::create_directories(dir_ / "content" / "templates" / "levels" / "folder.json");
+    const struct {
+        const char* path;
+        bool isThere;
+    } cases[] = {
+        {"top", true},
+        {"levels/level1", true},
+        {"levels/level2", true},
+        {"levels/level3", false},
+        {"levels/deeper/level1", true},
+        {"levels/deeper/level2", false},
+        {"levels/notes", false},   // not a .json file
+        {"levels/folder", false},  // a folder, not a file
+        {"nowhere/level1", false},
+        {"levels/../top", false},
+        {"levels", false},
+    };
+    ContentLibrary& content = library();
+    for (int pass = 0; pass < 2; ++pass) {  // answered alike once the folders are known
+        for (const auto& c : cases) EXPECT_EQ(content.hasTemplate(c.path), c.isThere) << c.path;
+    }
+    // A level author's file stands for a template, there or not.
+    write("mine.json", R"({"name": "Mine"})");
+    content.overrideTemplate(world_, "levels/level9", dir_ / "content" / "mine.json");
+    EXPECT_TRUE(content.hasTemplate("levels/level9"));
+}
+
+TEST_F(SceneDataTest, AMakerMakesTheTemplatesNoFileHolds) {
+    write("scenes/s.json", R"({"name": "S", "index": 0, "objects": [
+        {"name": "A", "components": [{"type": "Panel", "levels": ["made/one", "made/two"]}]}]})");
+    write("templates/made/two.json", R"({"name": "From the file"})");
+    int madeCount = 0;
+    library().setTemplateMaker({
+        .makes = [](std::string_view path) { return path.starts_with("made/") && path != "made/three"; },
+        .text =
+            [&madeCount](std::string_view path) {
+                ++madeCount;
+                return std::string(path == "made/bad" ? R"({"name": )" : R"({"name": "Made"})");
+            },
+    });
+    ASSERT_EQ(loadError(), "");
+    EXPECT_TRUE(library().hasTemplate("made/one"));
+    EXPECT_FALSE(library().hasTemplate("made/three"));
+    EXPECT_FALSE(library().hasTemplate("other/one"));
+
+    const Panel* p = world_.find("A")->getComponent<Panel>();
+    ASSERT_EQ(p->levels.size(), 2u);
+    EXPECT_EQ(world_.instantiate(p->levels[0])->name(), "Made");
+    EXPECT_EQ(world_.instantiate(p->levels[0])->name(), "Made");
+    EXPECT_EQ(world_.instantiate(p->levels[1])->name(), "From the file");
+    EXPECT_EQ(madeCount, 1) << "a made template is made once, and a file wins over the maker";
+
+    world_.log().setRecording(true);
+    EXPECT_EQ(world_.instantiate(TemplateRef("made/bad")), nullptr);
+    ASSERT_FALSE(world_.log().recorded().empty());
+    EXPECT_THAT(world_.log().recorded().back(), HasSubstr("templates/made/bad.json"));
 }
 
 TEST(TemplatePathTest, OnlyPlainNamesAreTemplatePaths) {

@@ -189,6 +189,63 @@ TEST(FontTest, MeasuresWithDejaVuSansHeadless) {
         << "headless measures as the drawing painter does";
 }
 
+// Headless the atlas holds the glyphs' measures only; every measure must be the rasterised
+// atlas's, to the last bit, or a label would wrap differently in a headless run than on screen.
+TEST(FontTest, HeadlessMeasuresExactlyAsTheRasterisedAtlas) {
+    NullPainter headless;
+    ImGuiPainter drawing;
+    std::string everyLatinOne;
+    for (unsigned c = 0x20; c <= 0xFF; ++c) {
+        if (c < 0x80) {
+            everyLatinOne += static_cast<char>(c);
+        } else {
+            everyLatinOne += static_cast<char>(0xC0 | (c >> 6));
+            everyLatinOne += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    // Beyond Latin-1: glyphs the font has, one it lacks (drawn as the fallback), a tab.
+    const std::string texts[] = {everyLatinOne, "\u2605 \u2713 \u20AC \u2014", "\u4E2D", "a\tb"};
+    // Sizes between and beyond the rasterised ones, scaled from the nearest.
+    const float sizes[] = {3.0f, 9.5f, 14.0f, 16.0f, 27.0f, 33.3f, 64.0f, 160.0f, 400.0f};
+    for (const float size : sizes) {
+        const FontMetrics a = headless.fontMetrics(size);
+        const FontMetrics b = drawing.fontMetrics(size);
+        EXPECT_EQ(a.ascent, b.ascent) << size;
+        EXPECT_EQ(a.descent, b.descent) << size;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(headless.textWidth(text, size), drawing.textWidth(text, size))
+                << text << " at " << size;
+        }
+    }
+
+    const struct {
+        const char* markup;
+        Vec2 box;
+        bool isWrapping;
+    } layouts[] = {
+        {"<size=20 >%</size> \nCOMPLETED", {120, 80}, true},
+        {"Collect the daily gift every day to win a car on the seventh", {180, 200}, true},
+        {"Unbreakablewordthatiswiderthanthebox and more", {60, 300}, true},
+        {"<size=40>LEVEL</size> <color=red>12</color>\nlocked", {500, 100}, false},
+        {"   spaces   at   the   ends   ", {70, 100}, true},
+    };
+    for (const auto& l : layouts) {
+        const std::string markup = l.markup;
+        const std::vector<TextSpan> spans = parseRichText(markup, 18, kBase);
+        for (const float pixelsPerUnit : {0.5f, 1.0f, 1.37f}) {
+            TextLayoutOptions options;
+            options.pixelsPerUnit = pixelsPerUnit;
+            options.isWrapping = l.isWrapping;
+            options.alignment = Alignment::MiddleCenter;
+            const TextLayout a = layoutText(spans, l.box, options, headless);
+            const TextLayout b = layoutText(spans, l.box, options, drawing);
+            EXPECT_EQ(a.runs, b.runs) << markup << " at " << pixelsPerUnit;
+            EXPECT_EQ(a.lineCount, b.lineCount) << markup;
+            EXPECT_EQ(a.size, b.size) << markup;
+        }
+    }
+}
+
 TEST(FontTest, AMissingOrBrokenFontIsAClearError) {
     const TempDir dir;
     const auto notAFont = dir / "not-a-font.ttf";

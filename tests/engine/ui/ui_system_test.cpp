@@ -211,6 +211,9 @@ TEST(ImGuiPainterTest, BuildsADrawListInImGuisFrameWithClipsAndTurns) {
                    cmd.ClipRect.z == 50.0f && cmd.ClipRect.w == 100.0f;
         });
     EXPECT_TRUE(hasFlippedClip) << "the clip rect flips too";
+    EXPECT_TRUE(std::none_of(list.CmdBuffer.begin(), list.CmdBuffer.end(),
+                             [](const ImDrawCmd& cmd) { return cmd.ElemCount == 0; }))
+        << "an empty command would still cost a draw call";
 }
 
 }  // namespace
