@@ -89,13 +89,9 @@ class ClassInfo {
 
     // The per-step and per-frame phases (the component's idle bits) whose callback the class
     // turned out not to have, found on any one of its components: the world leaves all of them
-    // out of those phases, shown or hidden.
-    unsigned idlePhases() const {
-        return __atomic_load_n(&idlePhases_, __ATOMIC_RELAXED);
-    }
-    void noteIdlePhases(unsigned phases) const {
-        __atomic_fetch_or(&idlePhases_, phases, __ATOMIC_RELAXED);
-    }
+    // out of those phases, shown or hidden. Worlds run their frames on the main thread only.
+    unsigned idlePhases() const { return idlePhases_; }
+    void noteIdlePhases(unsigned phases) const { idlePhases_ |= phases; }
 
   private:
     template <class T>
@@ -110,8 +106,6 @@ class ClassInfo {
     std::function<std::unique_ptr<Component>()> create_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
-    // Read and set atomically: the class is shared by the worlds of every thread. (The
-    // compiler's atomics, as the browser build's library has no std::atomic_ref.)
     mutable unsigned idlePhases_ = 0;
 };
 

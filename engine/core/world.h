@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -232,7 +233,9 @@ class World {
         std::uint64_t liveVersion = 0;
         std::vector<Component*> components;
     };
-    mutable std::vector<TypedComponents> typed_;  // by typeSlot<T, TypedComponents>()
+    // By typeSlot<T, TypedComponents>(); a deque, so that a list held by reference stays where
+    // it is when a search for another type adds its entry.
+    mutable std::deque<TypedComponents> typed_;
     std::uint64_t liveVersion_ = 1;
     std::uint64_t hierarchyVersion_ = 1;
     // The live components of a phase's loop, in creation order: all but those whose class

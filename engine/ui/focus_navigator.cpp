@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 #include "engine/core/world.h"
@@ -224,11 +225,17 @@ std::optional<FocusDirection> FocusNavigator::directionPressed(const InputSystem
 
 FocusPanel* FocusNavigator::findFrontPanel(World& world) const {
     FocusPanel* front = nullptr;
-    DrawKey frontKey;
+    // Worked out only once a second panel is shown: most frames have one.
+    std::optional<DrawKey> frontKey;
     world.visitComponents<FocusPanel>([&](FocusPanel& panel) {
         if (!panel.enabled()) return;
+        if (front == nullptr) {
+            front = &panel;
+            return;
+        }
+        if (!frontKey) frontKey = drawKeyOf(world, front->object());
         DrawKey key = drawKeyOf(world, panel.object());
-        if (front == nullptr || frontKey < key) {
+        if (*frontKey < key) {
             front = &panel;
             frontKey = std::move(key);
         }
