@@ -26,6 +26,70 @@ function hasWebGl2() {
 document.getElementById('canvas').addEventListener('webglcontextcreationerror',
                                                    () => showProblem(kNoWebGl2));
 
+// WebGL answers a question about the viewport, the scissor box or the blending only after a
+// round trip to the browser's GPU side, which answers once everything drawn so far has been
+// drawn. The widgets' renderer asks for those every frame, to put them back as it found them
+// after drawing: a frame then waits for its own 3D drawing several times over instead of going
+// on while the GPU draws. They are answered here from the values last set on the context (a
+// value the context would refuse, or a lost context, leaves the question to WebGL).
+function answerDrawingStateFromWhatWasSet() {
+  const GL = WebGL2RenderingContext;
+  const methods = GL.prototype;
+  const setValues = new WeakMap();  // context → {pname: the value it was last set to}
+  const valuesOf = (context) => {
+    let values = setValues.get(context);
+    if (!values) {
+      values = {};
+      setValues.set(context, values);
+      context.canvas.addEventListener('webglcontextlost', () => setValues.delete(context));
+    }
+    return values;
+  };
+  const factors = new Set([GL.ZERO, GL.ONE, GL.SRC_COLOR, GL.ONE_MINUS_SRC_COLOR, GL.SRC_ALPHA,
+                           GL.ONE_MINUS_SRC_ALPHA, GL.DST_ALPHA, GL.ONE_MINUS_DST_ALPHA,
+                           GL.DST_COLOR, GL.ONE_MINUS_DST_COLOR, GL.SRC_ALPHA_SATURATE]);
+  const equations = new Set([GL.FUNC_ADD, GL.FUNC_SUBTRACT, GL.FUNC_REVERSE_SUBTRACT, GL.MIN,
+                             GL.MAX]);
+  // Each setter: the names it sets, and their values from its arguments (null: not known).
+  const setters = {
+    viewport: [[GL.VIEWPORT], (x, y, w, h) => {
+      const box = Int32Array.of(x, y, w, h);
+      // Larger than this the context clamps it; a test for that would be a round trip itself.
+      return box[2] >= 0 && box[3] >= 0 && box[2] <= 4096 && box[3] <= 4096 ? [box] : null;
+    }],
+    scissor: [[GL.SCISSOR_BOX], (x, y, w, h) => {
+      const box = Int32Array.of(x, y, w, h);
+      return box[2] >= 0 && box[3] >= 0 ? [box] : null;
+    }],
+    blendFunc: [[GL.BLEND_SRC_RGB, GL.BLEND_DST_RGB, GL.BLEND_SRC_ALPHA, GL.BLEND_DST_ALPHA],
+                (s, d) => (factors.has(s) && factors.has(d) ? [s, d, s, d] : null)],
+    blendFuncSeparate: [[GL.BLEND_SRC_RGB, GL.BLEND_DST_RGB, GL.BLEND_SRC_ALPHA, GL.BLEND_DST_ALPHA],
+                        (...f) => (f.length === 4 && f.every((v) => factors.has(v)) ? f : null)],
+    blendEquation: [[GL.BLEND_EQUATION_RGB, GL.BLEND_EQUATION_ALPHA],
+                    (e) => (equations.has(e) ? [e, e] : null)],
+    blendEquationSeparate: [[GL.BLEND_EQUATION_RGB, GL.BLEND_EQUATION_ALPHA],
+                            (...e) => (e.length === 2 && e.every((v) => equations.has(v)) ? e : null)],
+  };
+  for (const [name, [names, valuesFrom]] of Object.entries(setters)) {
+    const set = methods[name];
+    methods[name] = function (...args) {
+      set.apply(this, args);
+      const values = valuesOf(this);
+      const given = valuesFrom(...args);
+      names.forEach((pname, i) => {
+        if (given) values[pname] = given[i];
+        else delete values[pname];
+      });
+    };
+  }
+  const ask = methods.getParameter;
+  methods.getParameter = function (pname) {
+    const value = setValues.get(this)?.[pname];
+    if (value === undefined) return ask.call(this, pname);
+    return value instanceof Int32Array ? Int32Array.from(value) : value;
+  };
+}
+
 // Fullscreen and landscape on the first tap, and the motion sensor where the browser asks the
 // player first (iOS). Audio starts on its own at the first touch.
 function onFirstTap() {
@@ -94,6 +158,7 @@ window.Module = {
 if (compiledGame === null || !hasWebGl2()) {
   showProblem(kNoWebGl2);
 } else {
+  answerDrawingStateFromWhatWasSet();
   window.addEventListener('touchend', onFirstTap, { once: true });
   window.addEventListener('click', onFirstTap, { once: true });
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {

@@ -163,7 +163,39 @@ test('tilting the phone steers the car', () => asNewPlayer(async (game) => {
     assert.ok(turned >= 10, `the car turned right (by ${turned.toFixed(1)} degrees)`);
 }));
 
-test('the page makes each level byte for byte as the desktop build generates it', () => asNewPlayer(async (game) => {
+// What the page answers for WebGL's viewport, scissor and blending, beside what WebGL itself
+// answers (asked through a frame of the page's own that the page did not touch), after each of
+// a list of calls: values set, and values the context refuses or clamps.
+async function drawingStateAnswers(page) {
+  return page.evaluate(async () => {
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    await new Promise((resolve) => { frame.onload = resolve; frame.src = 'about:blank'; });
+    const askWebGl = frame.contentWindow.WebGL2RenderingContext.prototype.getParameter;
+    const gl = document.createElement('canvas').getContext('webgl2');
+    const names = [gl.VIEWPORT, gl.SCISSOR_BOX, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB,
+                   gl.BLEND_SRC_ALPHA, gl.BLEND_DST_ALPHA, gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA];
+    const calls = [
+      ['viewport', 1, 2, 300, 200], ['viewport', 0, 0, -5, 10], ['viewport', 0, 0, 100000, 10],
+      ['viewport', 7, 8, 9, 10],
+      ['scissor', 3, 4, 50, 60], ['scissor', 0, 0, 10, -1],
+      ['blendFuncSeparate', gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ZERO],
+      ['blendFunc', gl.CONSTANT_COLOR, gl.CONSTANT_ALPHA], ['blendFunc', 0x1234, gl.ONE],
+      ['blendFunc', gl.DST_COLOR, gl.ONE_MINUS_SRC_COLOR],
+      ['blendEquationSeparate', gl.FUNC_ADD, gl.MAX], ['blendEquation', 0x9999],
+      ['blendEquation', gl.FUNC_REVERSE_SUBTRACT],
+    ];
+    const show = (value) => JSON.stringify(ArrayBuffer.isView(value) ? [...value] : value);
+    return calls.map(([name, ...args]) => {
+      gl[name](...args);
+      return { call: `${name}(${args.join(', ')})`,
+               page: names.map((n) => show(gl.getParameter(n))),
+               webgl: names.map((n) => show(askWebGl.call(gl, n))) };
+    });
+  });
+}
+
+test('the page makes each level byte for byte as the desktop build generates it, and answers WebGL state questions as WebGL does', () => asNewPlayer(async (game) => {
     // Hand-drawn levels, the first composed ones and the last.
     for (const level of [1, 2, 13, 25, 26, 27, 137, 250, 499, 500]) {
       const made = await game.page.evaluate((n) => UTF8ToString(_velmoro_level_text(n)), level);
@@ -171,6 +203,10 @@ test('the page makes each level byte for byte as the desktop build generates it'
       assert.ok(made === file, `level ${level}: the page's ${made.length} characters are the file's ${file.length}`);
     }
     assert.equal(await game.page.evaluate(() => UTF8ToString(_velmoro_level_text(501))), '');
+
+    for (const { call, page, webgl } of await drawingStateAnswers(game.page)) {
+      assert.deepEqual(page, webgl, `after ${call}`);
+    }
 }));
 
 test('a browser that cannot make a WebGL2 context shows a message instead of a black page', async () => {

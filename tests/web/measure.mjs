@@ -4,9 +4,15 @@
 //   start: the page from navigation to the first main-menu frame (the intro skipped, a new
 //          profile each time, so nothing is cached), beside the desktop program's whole run to
 //          its first menu frame in a window (--skip-intro --frames 1) on one Xvfb display;
-//   frames: the game's own benchmark drive (--benchmark), as each prints it.
+//   frames: the game's own benchmark drive (--benchmark), as each prints it, and the median
+//          frame time of each run.
+// Both draw with the same software renderer: chromium's WebGL goes to Mesa's llvmpipe, as the
+// desktop's OpenGL does on Xvfb (VELMORO_MEASURE_RENDERER=swiftshader for chromium's own, the
+// one the browser tests use). Neither waits for a display's refresh: Xvfb has none, and chromium
+// is told to draw as fast as it can.
 // DESKTOP_VELMORO defaults to build/app/velmoro; without it (or Xvfb) only the page is timed.
-// VELMORO_MEASURE_RUNS sets the number of starts of each (default 5).
+// VELMORO_MEASURE_RUNS sets the number of starts of each (default 5), VELMORO_MEASURE_DRIVES
+// the number of benchmark drives of each (default 3).
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,11 +23,19 @@ const root = join(import.meta.dirname, '../..');
 const build = process.argv[2] || join(root, 'build-web/web');
 const desktop = process.argv[3] || join(root, 'build/app/velmoro');
 const kStarts = Number(process.env.VELMORO_MEASURE_RUNS || 5);
+const kDrives = Number(process.env.VELMORO_MEASURE_DRIVES || 3);
 const kSize = { width: 1280, height: 720 };
+const kUnthrottled = ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
+const kRenderers = {
+  llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist', ...kUnthrottled],
+  swiftshader: kUnthrottled,
+};
+const kRenderer = process.env.VELMORO_MEASURE_RENDERER || 'llvmpipe';
+if (!kRenderers[kRenderer]) throw new Error(`VELMORO_MEASURE_RENDERER: ${kRenderer} is not one of ${Object.keys(kRenderers)}`);
 
 async function withPage(options, play) {
   const profile = newProfile();
-  const browser = await launch(profile);
+  const browser = await launch(profile, { flags: kRenderers[kRenderer] });
   try {
     await browser.page.setViewportSize(kSize);
     await browser.page.addInitScript((given) => { window.velmoroOptions = given; }, options);
@@ -69,9 +83,15 @@ function pageBenchmark(url) {
     });
     await page.goto(url);
     await done;
-    return lines.join('\n');
+    const renderer = await page.evaluate(() => {
+      const gl = Module.canvas.getContext('webgl2');
+      return gl.getParameter(gl.getExtension('WEBGL_debug_renderer_info').UNMASKED_RENDERER_WEBGL);
+    });
+    return { output: lines.join('\n'), renderer };
   });
 }
+
+const medianFrame = (output) => Number(/frame time \(ms\): p50 ([\d.]+)/.exec(output)[1]);
 
 // The desktop program run to its end on the display; { ms, output }.
 function runDesktop(display, args) {
@@ -104,8 +124,9 @@ async function startDisplay() {
 }
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const describe = (list) => `${[...list].sort((a, b) => a - b).map((t) => t.toFixed(0)).join(' ')}` +
-  `; min ${Math.min(...list).toFixed(0)}, median ${median(list).toFixed(0)}`;
+const describe = (list, digits = 0) =>
+  `${[...list].sort((a, b) => a - b).map((t) => t.toFixed(digits)).join(' ')}` +
+  `; min ${Math.min(...list).toFixed(digits)}, median ${median(list).toFixed(digits)}`;
 
 const server = await serve(build);
 const display = await startDisplay();
@@ -122,11 +143,25 @@ try {
     console.log(`  page / desktop: min ${(Math.min(...page) / Math.min(...native)).toFixed(2)}x, ` +
                 `median ${(median(page) / median(native)).toFixed(2)}x`);
   }
-  console.log(`page, ${kSize.width}x${kSize.height}:\n${await pageBenchmark(server.url)}`);
+  const pageFrames = [];
+  const nativeFrames = [];
+  let last;
+  for (let i = 0; i < kDrives; ++i) {
+    last = await pageBenchmark(server.url);
+    pageFrames.push(medianFrame(last.output));
+    if (display) {
+      const { output } = await runDesktop(display.display, ['--benchmark']);
+      last.desktop = output.split('\n').filter((line) => kBenchmarkLines.test(line)).join('\n');
+      nativeFrames.push(medianFrame(last.desktop));
+    }
+  }
+  console.log(`page, ${kSize.width}x${kSize.height}, on ${last.renderer} (the last drive):\n${last.output}`);
+  if (display) console.log(`desktop in a window, ${kSize.width}x${kSize.height} (the last drive):\n${last.desktop}`);
+  console.log(`median frame of each drive, page (ms): ${describe(pageFrames, 1)}`);
   if (display) {
-    const { output } = await runDesktop(display.display, ['--benchmark']);
-    const lines = output.split('\n').filter((line) => kBenchmarkLines.test(line));
-    console.log(`desktop in a window, ${kSize.width}x${kSize.height}:\n${lines.join('\n')}`);
+    console.log(`median frame of each drive, desktop (ms): ${describe(nativeFrames, 1)}`);
+    console.log(`  page / desktop: min ${(Math.min(...pageFrames) / Math.min(...nativeFrames)).toFixed(2)}x, ` +
+                `median ${(median(pageFrames) / median(nativeFrames)).toFixed(2)}x`);
   }
 } finally {
   display?.stop();
