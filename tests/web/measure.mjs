@@ -2,7 +2,7 @@
 // headless chromium, each beside the desktop build's on the same machine (README, "Play in a
 // browser"). The two take turns, so that a busy machine slows both alike; both draw 1280x720.
 //   start: the page from navigation to the first main-menu frame (the intro skipped, a new
-//          profile each time, so nothing is cached), beside the desktop program's whole run to
+//          profile each time, so nothing is cached, in a browser that is up), beside the desktop program's whole run to
 //          its first menu frame in a window (--skip-intro --frames 1) on one Xvfb display;
 //   frames: the game's own benchmark drive (--benchmark), as each prints it, and the median
 //          frame time of each run.
@@ -38,6 +38,12 @@ async function withPage(options, play) {
   const browser = await launch(profile, { flags: kRenderers[kRenderer] });
   try {
     await browser.page.setViewportSize(kSize);
+    // A browser just started is still starting its GPU side, which the page's first WebGL
+    // context would wait for: the page is opened in a browser that has drawn its first frames,
+    // as a player's has (and as the desktop program finds its X server and driver running).
+    await browser.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
     await browser.page.addInitScript((given) => { window.velmoroOptions = given; }, options);
     return await play(browser.page);
   } finally {
