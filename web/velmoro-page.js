@@ -122,6 +122,17 @@ function instantiateGame(imports, receive) {
   return {};
 }
 
+// The browser starts its audio side for a page's first audio context, which holds the page up
+// for a tenth of a second on a desktop and longer on a phone, and the game asks for its own only
+// once its code runs. One asked for and let go here, while that code is still compiling, lets the
+// game's come at once.
+function startAudioSide() {
+  const Audio = window.AudioContext || window.webkitAudioContext;
+  try {
+    if (Audio) new Audio().close().catch(() => {});
+  } catch { /* no sound here: the game plays silent */ }
+}
+
 // The data folder is kept in IndexedDB: read back before the game starts; the store's every
 // commit writes it there again before the game goes on (fsync).
 const kDataDir = '/data';
@@ -168,4 +179,5 @@ if (compiledGame === null || !hasWebGl2()) {
   script.src = 'velmoro.js';
   script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload.');
   document.body.appendChild(script);
+  startAudioSide();
 }
