@@ -8,8 +8,8 @@
 //          frame time of each run.
 // Both draw with the same software renderer: chromium's WebGL goes to Mesa's llvmpipe, as the
 // desktop's OpenGL does on Xvfb (VELMORO_MEASURE_RENDERER=swiftshader for chromium's own, the
-// one the browser tests use). Neither waits for a display's refresh: Xvfb has none, and chromium
-// is told to draw as fast as it can.
+// one the browser tests use, held to a 60 Hz refresh). Neither waits for a display's refresh:
+// Xvfb has none, and chromium is told to draw as fast as it can.
 // DESKTOP_VELMORO defaults to build/app/velmoro; without it (or Xvfb) only the page is timed.
 // VELMORO_MEASURE_RUNS sets the number of starts of each (default 5), VELMORO_MEASURE_DRIVES
 // the number of benchmark drives of each (default 3).
@@ -25,10 +25,12 @@ const desktop = process.argv[3] || join(root, 'build/app/velmoro');
 const kStarts = Number(process.env.VELMORO_MEASURE_RUNS || 5);
 const kDrives = Number(process.env.VELMORO_MEASURE_DRIVES || 3);
 const kSize = { width: 1280, height: 720 };
-const kUnthrottled = ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
+// Unthrottled, chromium's SwiftShader takes the frames' drawing faster than it draws them, and
+// the backlog comes due in one frame of many seconds: it is left at the display's refresh.
 const kRenderers = {
-  llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist', ...kUnthrottled],
-  swiftshader: kUnthrottled,
+  llvmpipe: ['--use-angle=gl-egl', '--ignore-gpu-blocklist', '--disable-gpu-vsync',
+             '--disable-frame-rate-limit'],
+  swiftshader: [],
 };
 const kRenderer = process.env.VELMORO_MEASURE_RENDERER || 'llvmpipe';
 if (!kRenderers[kRenderer]) throw new Error(`VELMORO_MEASURE_RENDERER: ${kRenderer} is not one of ${Object.keys(kRenderers)}`);
