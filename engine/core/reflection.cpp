@@ -121,14 +121,15 @@ std::string readPath(const DataValue& v, LoadContext& ctx, const char* key) {
 
 std::vector<float> readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
                               std::size_t maxCount) {
-    const auto expected = minCount == maxCount ? fmt::format("{}", minCount)
-                                               : fmt::format("{} to {}", minCount, maxCount);
     if (!v.isList() || v.asList().size() < minCount || v.asList().size() > maxCount) {
+        const auto expected = minCount == maxCount ? fmt::format("{}", minCount)
+                                                   : fmt::format("{} to {}", minCount, maxCount);
         ctx.fail(fmt::format(
             "expected a list of {} numbers, found {}", expected,
             v.isList() ? fmt::format("{} items", v.asList().size()) : std::string(v.kindName())));
     }
     std::vector<float> out;
+    out.reserve(v.asList().size());
     for (const DataValue& item : v.asList()) out.push_back(readFloat(item, ctx));
     return out;
 }

@@ -88,7 +88,13 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
-    build();
+    // Measures only are built when first needed, once the first frame has asked for its sizes:
+    // built now, they would be built again at once.
+    if (glyphs == Glyphs::Measured) {
+        isDirty_ = true;
+    } else {
+        build();
+    }
 }
 
 FontLibrary::~FontLibrary() {
@@ -160,6 +166,7 @@ void FontLibrary::build() {
 }
 
 ImFont& FontLibrary::nearest(float pixelSize) {
+    if (fonts_.empty()) build();
     const int size = rasterSize(pixelSize);
     auto above = fonts_.lower_bound(size);
     if (above == fonts_.end()) return *std::prev(above)->second;
