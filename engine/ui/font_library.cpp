@@ -79,12 +79,13 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
             "the widgets' font {} is missing; install the Debian package fonts-dejavu-core",
             file_.string()));
     }
-    data_.assign(bytes->begin(), bytes->end());
+    data_ = std::move(*bytes);
     if (glyphs == Glyphs::Measured) atlas_->FontBuilderIO = &kMeasuringBuilder;
     // ImGui asserts on a file it cannot read, so the file is checked here first.
     stbtt_fontinfo info;
-    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
-    if (offset < 0 || stbtt_InitFont(&info, data_.data(), offset) == 0) {
+    const auto* bytesRead = reinterpret_cast<const unsigned char*>(data_.data());
+    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytesRead, 0);
+    if (offset < 0 || stbtt_InitFont(&info, bytesRead, offset) == 0) {
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
