@@ -17,7 +17,8 @@ std::weak_ptr<char> Transform::lifetimeWatch() const {
 
 void Transform::addListener(TransformListener& listener) {
     // Worked out now, so that the next change is heard.
-    if (isWorldPoseStale_) refreshWorldPose();
+    if (isWorldPositionStale_) refreshWorldPosition();
+    if (isWorldRotationStale_) refreshWorldRotation();
     listeners_.push_back(&listener);
 }
 
@@ -26,9 +27,10 @@ void Transform::removeListener(TransformListener& listener) {
 }
 
 void Transform::changed() {
-    if (isWorldPoseStale_ && isWorldMatrixStale_) return;
-    const bool wasPoseFresh = !isWorldPoseStale_;
-    isWorldPoseStale_ = true;
+    const bool wasPoseFresh = !isWorldPositionStale_ || !isWorldRotationStale_;
+    if (!wasPoseFresh && isWorldMatrixStale_) return;
+    isWorldPositionStale_ = true;
+    isWorldRotationStale_ = true;
     isWorldMatrixStale_ = true;
     if (wasPoseFresh) {
         for (TransformListener* listener : listeners_) listener->worldPoseChanged(*this);
@@ -47,17 +49,29 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return worldMatrix_;
 }
 
-void Transform::refreshWorldPose() const {
+void Transform::refreshWorldPosition() const {
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
+    } else {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        // Something fresh here means something fresh in every ancestor (see changed()).
+        if (parent_->isWorldPositionStale_ && parent_->isWorldRotationStale_ &&
+            parent_->isWorldMatrixStale_) {
+            parent_->refreshWorldRotation();
+        }
+    }
+    isWorldPositionStale_ = false;
+}
+
+void Transform::refreshWorldRotation() const {
+    if (parent_ == nullptr) {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
-        worldPosition_ = parent_->transformPoint(localPosition_);
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
         worldScale_ = parent_->lossyScale() * localScale_;
     }
-    isWorldPoseStale_ = false;
+    isWorldRotationStale_ = false;
 }
 
 void Transform::setLocalRotation(const Quat& q) {
@@ -75,17 +89,17 @@ void Transform::setLocalEulerAngles(const Vec3& degrees) {
 }
 
 Vec3 Transform::position() const {
-    if (isWorldPoseStale_) refreshWorldPose();
+    if (isWorldPositionStale_) refreshWorldPosition();
     return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    if (isWorldPoseStale_) refreshWorldPose();
+    if (isWorldRotationStale_) refreshWorldRotation();
     return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    if (isWorldPoseStale_) refreshWorldPose();
+    if (isWorldRotationStale_) refreshWorldRotation();
     return worldScale_;
 }
 

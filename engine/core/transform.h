@@ -114,10 +114,15 @@ class Transform {
     friend class World;
 
     // The local pose or the parent changed: this transform and everything under it work their
-    // world pose and matrix out again when next asked. Whatever is stale in a transform is
-    // stale in its subtree too, so the walk stops at the first transform with both stale.
+    // world pose and matrix out again when next asked. A transform with anything fresh has
+    // something fresh in each of its ancestors, so a transform with everything stale has it so
+    // in its whole subtree, and the walk stops there.
     void changed();
-    void refreshWorldPose() const;
+    // The world position, and apart from it the world rotation and scale, each worked out only
+    // when asked for (a parent whose rotation is read every frame may never be asked where it
+    // is).
+    void refreshWorldPosition() const;
+    void refreshWorldRotation() const;
 
     SceneObject& owner_;
     Vec3 localPosition_{0.0f};
@@ -129,7 +134,8 @@ class Transform {
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
-    mutable bool isWorldPoseStale_ = true;
+    mutable bool isWorldPositionStale_ = true;
+    mutable bool isWorldRotationStale_ = true;  // and the scale
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable bool isWorldMatrixStale_ = true;
     std::vector<TransformListener*> listeners_;

@@ -28,8 +28,13 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;
 // Past this many pages in the write-ahead log a commit folds it into the file; the limit caps
 // what a log that grew longer meanwhile (a checkpoint that could not finish) keeps on the disk.
-constexpr int kCheckpointPages = 8;
+// The log is folded when it holds as many pages as the limit has room for (a 32-byte header,
+// then 24 bytes and a 4 KiB page per frame), so that it keeps one length: the commits between
+// two folds overwrite it in place, which syncs only their data, and the fold and the restart
+// after it (each a few syncs more) come once in 15 commits rather than once in 8.
 constexpr int kJournalSizeLimitBytes = 64 * 1024;
+constexpr int kCheckpointPages = (kJournalSizeLimitBytes - 32) / (24 + 4096);
+static_assert(kCheckpointPages == 15);
 
 // The file holds something that is not a store of ours; the message says what, for the notice.
 class UnreadableStore : public std::runtime_error {

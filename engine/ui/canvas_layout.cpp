@@ -3,6 +3,7 @@
 #include "engine/ui/canvas_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -188,15 +189,24 @@ void CanvasLayout::layoutAll(World& world) {
         return a.second->sortingOrder < b.second->sortingOrder;
     });
     for (const auto& [object, canvas] : canvases) {
-        canvases_.push_back({canvas, canvas->scaleFactor(screen_), canvas->sortingOrder});
+        canvases_.push_back({canvas, canvas->scaleFactor(screen_), canvas->sortingOrder,
+                             canvas->referenceResolution, canvas->matchWidthOrHeight,
+                             canvas->isExpanding});
         layoutCanvas(*object, *canvas);
     }
 }
 
 bool CanvasLayout::isCanvasScalingSame() const {
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     return std::all_of(canvases_.begin(), canvases_.end(), [&](const PlacedCanvas& c) {
-        return c.canvas->scaleFactor(screen_) == c.scale &&
-               c.canvas->sortingOrder == c.sortingOrder;
+        const Canvas& canvas = *c.canvas;
+        if (canvas.sortingOrder != c.sortingOrder) return false;
+        const bool isSettingSame = canvas.isExpanding == c.isExpanding &&
+                                   same(canvas.referenceResolution.x, c.referenceResolution.x) &&
+                                   same(canvas.referenceResolution.y, c.referenceResolution.y) &&
+                                   same(canvas.matchWidthOrHeight, c.matchWidthOrHeight);
+        // The screen is the same (the caller looked): the same settings give the same scale.
+        return isSettingSame || canvas.scaleFactor(screen_) == c.scale;
     });
 }
 

@@ -102,6 +102,10 @@ class CanvasLayout {
         const Canvas* canvas;
         float scale;
         int sortingOrder;
+        // What the scale was worked out from, so that an unchanged canvas is not asked again.
+        Vec2 referenceResolution;
+        float matchWidthOrHeight;
+        bool isExpanding;
     };
 
     void layoutAll(World& world);

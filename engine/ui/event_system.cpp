@@ -157,7 +157,7 @@ void EventSystem::input(World& world) {
             scroll->scrollBy(wheel / InputSystem::kScrollAxisPerNotch);
         }
     }
-    markButtons(*input);
+    markButtons(underMouse);
 }
 
 void EventSystem::press(const Touch& touch) {
@@ -243,7 +243,7 @@ void EventSystem::release(Finger& finger, Vec2 position, bool canClick) {
     }
 }
 
-void EventSystem::markButtons(const InputSystem& input) {
+void EventSystem::markButtons(const LaidOutWidget* underMouse) {
     for (const Ref<Button>& b : markedButtons_) {
         if (Button* button = b.get()) {
             button->isPressed_ = false;
@@ -260,7 +260,8 @@ void EventSystem::markButtons(const InputSystem& input) {
         }
     }
     if (isMouseFingerDown_ || isTouchScreenInUse_) return;
-    if (SceneObject* hovered = pressTargetAt(input.mousePosition())) {
+    SceneObject* hovered = underMouse != nullptr ? pressObjectFrom(underMouse->object) : nullptr;
+    if (hovered != nullptr) {
         for (const Ref<Button>& b : enabledOn<Button>(*hovered)) {
             b->isHovered_ = true;
             markedButtons_.push_back(b);

@@ -66,7 +66,8 @@ class EventSystem final : public Subsystem {
     void move(Finger& finger, Vec2 position);
     void release(Finger& finger, Vec2 position, bool canClick);
     void releasePress(Finger& finger);
-    void markButtons(const InputSystem& input);
+    // underMouse: the widget the mouse is over this frame.
+    void markButtons(const LaidOutWidget* underMouse);
     Finger* fingerFor(int id);
 
     CanvasLayout layout_;

@@ -21,6 +21,7 @@ class NullPainter final : public Painter2D {
     FontMetrics fontMetrics(float pixelSize) override;
     float textWidth(std::string_view utf8, float pixelSize) override;
 
+    bool draws() const override { return false; }
     void beginFrame(Vec2 /*screenPixels*/) override { fonts_.rebuildIfNeeded(); }
     void endFrame() override {}
     void fillRect(const UiRect&, Color) override {}

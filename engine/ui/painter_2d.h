@@ -39,6 +39,10 @@ class TextMeasurer {
 
 class Painter2D : public TextMeasurer {
   public:
+    // False for a painter that only measures (headless): the widgets are laid out and their text
+    // measured as on screen, but nothing that only drawing needs is worked out.
+    virtual bool draws() const { return true; }
+
     // screenPixels: the size of the drawable area this frame.
     virtual void beginFrame(Vec2 screenPixels) = 0;
     // Finishes the frame: a GL painter draws it over whatever the frame holds so far.

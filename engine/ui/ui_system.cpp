@@ -24,7 +24,7 @@ void UiSystem::render(World& world) {
         layout_ = &ownLayout_;
     }
     const std::int64_t frame = world.time().frameCount();
-    tintButtons(frame);
+    if (painter_->draws()) tintButtons(frame);
     prepareText();
     draw(frame);
     const auto& errors = sprites_.errors();
@@ -71,6 +71,10 @@ void UiSystem::prepareText() {
 void UiSystem::draw(std::int64_t frame) {
     Painter2D& painter = *painter_;
     painter.beginFrame(layout_->screenSize());
+    if (!painter.draws()) {
+        painter.endFrame();
+        return;
+    }
     const UiRect fullScreen{{0.0f, 0.0f}, layout_->screenSize()};
     UiRect clip = fullScreen;
     // Each widget's fade: its own groups' alpha times the one above it (worked out down the list,

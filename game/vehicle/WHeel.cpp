@@ -48,9 +48,10 @@ void WHeel::update() {
         onBang = !wheel->getGroundHit(WHit);
     }
     wheel->getWorldPose(pos, quat);
-    if (wMesh) {
-        wMesh->transform().setRotation(quat);
-        wMesh->transform().setPosition(pos);
+    engine::Transform* mesh = wMesh ? &wMesh->transform() : nullptr;
+    if (mesh != nullptr) {
+        mesh->setRotation(quat);
+        mesh->setPosition(pos);
     }
     if (balata) {
         // The steer angle changes now and then; the caliper's turn is worked out when it does.
@@ -59,8 +60,14 @@ void WHeel::update() {
             caliperTurn_ =
                 engine::quatFromEuler({0.0f, kCaliperSteerShare * wheel->steerAngle, 0.0f});
         }
-        balata->transform().setPosition(pos);
-        balata->transform().setRotation(wheel->transform().rotation() * caliperTurn_);
+        engine::Transform& caliper = balata->transform();
+        // Beside the wheel under one parent, the caliper's local position is the wheel's.
+        if (mesh != nullptr && caliper.parent() == mesh->parent()) {
+            caliper.setLocalPosition(mesh->localPosition());
+        } else {
+            caliper.setPosition(pos);
+        }
+        caliper.setRotation(wheel->transform().rotation() * caliperTurn_);
     }
 }
 

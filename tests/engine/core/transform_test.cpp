@@ -47,6 +47,12 @@ TEST_F(TransformTest, TheWorldPoseAndMatrixFollowAnAncestorMovedAfterTheyWereRea
     const glm::vec4 after = leaf.localToWorldMatrix() * glm::vec4(0, 0, 1, 1);
     expectNear({after.x, after.y, after.z}, leaf.transformPoint({0, 0, 1}));
     expectNear(leaf.forward(), {1, 0, 0});
+
+    // Where the leaf is, read on its own (nothing above it asked), still follows a move above.
+    root.setPosition({0, 0, 0});
+    expectNear(leaf.position(), {0, 0, -2});
+    root.setPosition({0, 3, 0});
+    expectNear(leaf.position(), {0, 3, -2});
 }
 
 // Counts what it hears, and reads the pose again when told to.
