@@ -3,6 +3,7 @@
 #include "engine/render/gl_render_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -21,9 +22,15 @@ namespace {
 // The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00: only their first
 // line, glslVersionLine(), differs between the two.
 
+// The lit program comes in variants, each compiled when first drawn with: TEXTURED or not, and
+// SHADOW_MAPS 0 (no shadows), 1 (one map) or 2 (the static map and the moving casters' map).
+// A software renderer works out every branch of a shader for every pixel, so what a draw does
+// not need is left out of its variant rather than skipped at run time.
+//
 // Meshes are drawn instanced, one draw per mesh, texture and winding: each instance brings its
 // model matrix (3-6), its normal matrix (7-9, xyz) with its emissive strength (7.w) and its
-// colour (10).
+// colour (10). The shadow map's coordinates are an affine function of the world position, so
+// they are worked out per vertex; only the small offset along the normal is added per pixel.
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -34,72 +41,94 @@ layout(location = 8) in vec4 aNormalY;
 layout(location = 9) in vec4 aNormalZ;
 layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 flat out vec4 vColor;
 flat out float vEmissive;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if SHADOW_MAPS > 0
+uniform mat4 uShadowMatrix;
+out vec3 vShadow;
+#endif
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
     vNormal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
-    vUv = aUv;
     vColor = aColor;
     vEmissive = aNormalX.w;
+#if TEXTURED
+    vUv = aUv;
+#endif
+#if SHADOW_MAPS > 0
+    vShadow = (uShadowMatrix * world).xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-// The shadow lookup is done per pixel rather than per vertex: software renderers run vertex
-// shaders on one thread and pixels on many. The shadow map holds the view's box (uShadowBounds,
-// uShadowDepthLimit); where the moving casters have a map of their own, a point inside it takes
-// the darker of the two.
+// The shadow lookup is done per pixel, the normal's offset added to the vertices' coordinates.
+// The shadow map holds the view's box (uShadowBounds, uShadowDepthLimit); where the moving
+// casters have a map of their own, a point inside it takes the darker of the two.
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 flat in vec4 vColor;
 flat in float vEmissive;
-uniform bool uHasTexture;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform sampler2DShadow uMovingMap;
-uniform mat4 uShadowMatrix;
-uniform vec4 uShadowBounds;
-uniform float uShadowDepthLimit;
-uniform vec4 uMovingFromStatic;
-uniform vec2 uMovingLimit;
-uniform float uNormalOffset;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform float uShadowStrength;
 layout(location = 0) out vec4 fragColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if SHADOW_MAPS > 0
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform mat3 uShadowNormal;
+uniform vec4 uShadowBounds;
+uniform float uShadowDepthLimit;
+uniform float uShadowStrength;
+#endif
+#if SHADOW_MAPS > 1
+uniform sampler2DShadow uMovingMap;
+uniform vec4 uMovingFromStatic;
+uniform vec2 uMovingLimit;
+#endif
 
+#if SHADOW_MAPS > 0
 float sunlight(vec3 n) {
-    if (uShadowStrength <= 0.0) return 1.0;
     // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
-    vec4 s = uShadowMatrix * vec4(vWorld + n * uNormalOffset, 1.0);
-    vec3 p = s.xyz / s.w * 0.5 + 0.5;
+    vec3 p = vShadow + uShadowNormal * n;
     if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
         p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
     // One filtered lookup blends the four nearest texels' tests into a soft edge.
     float lit = texture(uShadowMap, p);
+#if SHADOW_MAPS > 1
     vec2 q = p.xy * uMovingFromStatic.xy + uMovingFromStatic.zw;
     if (q.x >= 0.0 && q.y >= 0.0 && q.x <= uMovingLimit.x && q.y <= uMovingLimit.y)
         lit = min(lit, texture(uMovingMap, vec3(q, p.z)));
+#endif
     return 1.0 - uShadowStrength * (1.0 - lit);
 }
+#endif
 
 void main() {
-    vec4 base = uHasTexture ? vColor * texture(uTexture, vUv) : vColor;
+#if TEXTURED
+    vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, uToLight), 0.0);
     // Ambient light from above is a little brighter than from below.
     vec3 light = uAmbient * (0.8 + 0.2 * n.y);
+#if SHADOW_MAPS > 0
     if (diffuse > 0.0) light += uLightColor * diffuse * sunlight(n);
+#else
+    light += uLightColor * diffuse;
+#endif
     fragColor = vec4(base.rgb * (light + vEmissive), base.a);
 }
 )";
@@ -162,19 +191,20 @@ void check(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const s
     startFailure(what + ": " + log);
 }
 
-GLuint compile(GLenum stage, const char* body, const char* what) {
+GLuint compile(GLenum stage, const char* body, const char* what, const std::string& defines) {
     const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {glslVersionLine(), "\n", body};
-    glShaderSource(shader, 3, parts, nullptr);
+    const char* parts[] = {glslVersionLine(), "\n", defines.c_str(), body};
+    glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
     check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
           std::string(what) + " shader");
     return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, const char* what) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what);
+GLuint link(const char* vertex, const char* fragment, const char* what,
+           const std::string& defines = "") {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what, defines);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what, defines);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -190,32 +220,71 @@ void setColor3(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
 
+// What the lit programs draw a camera's meshes with.
+struct LitSettings {
+    glm::mat4 viewProjection{1.0f};
+    glm::mat4 shadowMatrix{1.0f};  // world to the looked-up map's texture coordinates and depth
+    glm::mat3 shadowNormal{0.0f};  // a unit normal to its offset in those
+    glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
+    float shadowDepthLimit = 1.0f;
+    glm::vec4 movingFromStatic{0.0f};
+    glm::vec2 movingLimit{-1.0f};
+    float shadowStrength = 0.0f;
+    Vec3 toLight{0.0f};
+    Color lightColor = kBlack;
+    Color ambient = kBlack;
+    int shadowMaps = 0;  // the variant's SHADOW_MAPS
+};
+
 struct LitProgram {
     GLuint id = 0;
-    GLint viewProjection, hasTexture, shadowMatrix, shadowBounds, shadowDepthLimit,
-        movingFromStatic, movingLimit, normalOffset, texture, shadowMap, movingMap, toLight,
-        lightColor, ambient, shadowStrength;
+    bool isTextured = false;
+    bool isUnmakeable = false;  // its compile failed: another variant draws in its place
+    std::uint64_t settingsUploaded = 0;
+    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit,
+        movingFromStatic, movingLimit, toLight, lightColor, ambient, shadowStrength;
 
-    void load() {
-        id = link(kLitVertex, kLitFragment, "lit");
+    void load(bool isTextured, int shadowMaps) {
+        const std::string defines = std::string("#define TEXTURED ") + (isTextured ? "1" : "0") +
+                                    "\n#define SHADOW_MAPS " + std::to_string(shadowMaps) + "\n";
+        id = link(kLitVertex, kLitFragment, "lit", defines);
+        this->isTextured = isTextured;
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
         viewProjection = at("uViewProjection");
-        hasTexture = at("uHasTexture");
         shadowMatrix = at("uShadowMatrix");
+        shadowNormal = at("uShadowNormal");
         shadowBounds = at("uShadowBounds");
         shadowDepthLimit = at("uShadowDepthLimit");
         movingFromStatic = at("uMovingFromStatic");
         movingLimit = at("uMovingLimit");
-        normalOffset = at("uNormalOffset");
-        texture = at("uTexture");
-        shadowMap = at("uShadowMap");
-        movingMap = at("uMovingMap");
         toLight = at("uToLight");
         lightColor = at("uLightColor");
         ambient = at("uAmbient");
         shadowStrength = at("uShadowStrength");
+        glUseProgram(id);
+        glUniform1i(at("uTexture"), 0);
+        glUniform1i(at("uShadowMap"), 1);
+        glUniform1i(at("uMovingMap"), 2);
+    }
+
+    // With the program in use.
+    void upload(const LitSettings& s, std::uint64_t version) {
+        if (settingsUploaded == version) return;
+        settingsUploaded = version;
+        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
+        glUniformMatrix4fv(shadowMatrix, 1, GL_FALSE, glm::value_ptr(s.shadowMatrix));
+        glUniformMatrix3fv(shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
+        glUniform4fv(shadowBounds, 1, glm::value_ptr(s.shadowBounds));
+        glUniform1f(shadowDepthLimit, s.shadowDepthLimit);
+        glUniform4fv(movingFromStatic, 1, glm::value_ptr(s.movingFromStatic));
+        glUniform2fv(movingLimit, 1, glm::value_ptr(s.movingLimit));
+        glUniform1f(shadowStrength, s.shadowStrength);
+        glUniform3f(toLight, s.toLight.x, s.toLight.y, s.toLight.z);
+        setColor3(lightColor, s.lightColor);
+        setColor3(ambient, s.ambient);
     }
 };
+constexpr int kLitVariants = 6;  // textured or not, times 0-2 shadow maps
 
 struct GpuMesh;
 
@@ -308,7 +377,12 @@ GLuint makeDepthTexture(int size) {
 
 struct GlRenderBackend::State {
     GlRenderOptions options;
-    LitProgram lit;
+    // By variantIndex; made when first drawn with.
+    std::array<LitProgram, kLitVariants> lits;
+    LitSettings litSettings;
+    std::uint64_t litSettingsVersion = 1;
+    LitProgram* litInUse = nullptr;
+    GLuint whiteTexture = 0;  // made for the first untextured mesh a textured variant draws
     GLuint depthProgram = 0;
     GLuint shadowInstanceBuffer = 0;
     GLuint litInstanceBuffer = 0;
@@ -318,7 +392,6 @@ struct GlRenderBackend::State {
     GLint skyInverseViewProjection = -1, skyCameraPosition = -1, skyTop = -1, skyHorizon = -1,
           skyGround = -1;
     GLuint emptyVao = 0;
-    GLuint whiteTexture = 0;
     DepthMap viewMap{kShadowMapSize};  // a view's own shadow map
     // What stands still; unmakeable where the GL's textures cannot be this big.
     DepthMap staticMap{kStaticShadowMapSize};
@@ -350,7 +423,7 @@ struct GlRenderBackend::State {
     ~State() {
         for (auto& [key, mesh] : meshes) free(mesh);
         for (auto& [key, texture] : textures) glDeleteTextures(1, &texture.id);
-        glDeleteProgram(lit.id);
+        for (const LitProgram& lit : lits) glDeleteProgram(lit.id);
         glDeleteProgram(depthProgram);
         glDeleteBuffers(1, &shadowInstanceBuffer);
         glDeleteBuffers(1, &litInstanceBuffer);
@@ -614,14 +687,21 @@ struct GlRenderBackend::State {
             }
             matrix = shadow->viewProjection;
         }
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(matrix));
-        glUniform4fv(lit.shadowBounds, 1, glm::value_ptr(bounds));
-        glUniform1f(lit.shadowDepthLimit, shadow != nullptr ? shadow->depthLimit : 1.0f);
-        glUniform4fv(lit.movingFromStatic, 1, glm::value_ptr(movingFromStatic));
-        glUniform2fv(lit.movingLimit, 1, glm::value_ptr(movingLimit));
-        glUniform1f(lit.shadowStrength, shadow != nullptr ? frame.light.shadowStrength : 0.0f);
-        glUniform1f(lit.normalOffset, shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
+        LitSettings& lit = litSettings;
+        // The lookup's texture coordinates and depth, 0..1, come straight from the matrix.
+        const glm::mat4 toTexture =
+            glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+        lit.shadowMatrix = toTexture * matrix;
+        lit.shadowNormal = glm::mat3(lit.shadowMatrix) *
+                           (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
+        lit.shadowBounds = bounds;
+        lit.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
+        lit.movingFromStatic = movingFromStatic;
+        lit.movingLimit = movingLimit;
+        lit.shadowStrength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
+        lit.shadowMaps = shadow == nullptr || !(lit.shadowStrength > 0.0f) ? 0
+                         : isShared && !shadow->movingCasters.empty() ? 2
+                                                                       : 1;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, lookedUp);
         glActiveTexture(GL_TEXTURE2);
@@ -715,13 +795,58 @@ struct GlRenderBackend::State {
         }
     }
 
+    static int variantIndex(bool isTextured, int shadowMaps) {
+        return shadowMaps * 2 + (isTextured ? 1 : 0);
+    }
+
+    // A variant of the lit program, made now if it is not yet; null when the GL cannot.
+    LitProgram* litVariant(bool isTextured, int shadowMaps) {
+        LitProgram& variant = lits[variantIndex(isTextured, shadowMaps)];
+        if (variant.id == 0 && !variant.isUnmakeable) {
+            try {
+                variant.load(isTextured, shadowMaps);
+            } catch (const WindowError&) {
+                variant.isUnmakeable = true;
+            }
+        }
+        return variant.isUnmakeable ? nullptr : &variant;
+    }
+
+    // The variant for a batch under the camera's settings. The plain path draws everything
+    // with the complete one (textured, both maps); so does a variant the GL cannot compile,
+    // for the same picture. Without even that, the one made at the start draws, untextured.
+    LitProgram& litProgram(bool isTextured) {
+        LitProgram* program =
+            options.isPlain ? nullptr : litVariant(isTextured, litSettings.shadowMaps);
+        if (program == nullptr) program = litVariant(true, 2);
+        return program != nullptr ? *program : lits[variantIndex(false, 2)];
+    }
+
+    // What a textured variant samples for an untextured mesh: one white texel.
+    GLuint whiteTexel() {
+        if (whiteTexture != 0) return whiteTexture;
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return whiteTexture;
+    }
+
     void drawBatches(std::size_t first, std::size_t end) {
         for (std::size_t k = first; k < end; ++k) {
             const LitBatch& b = batches[k];
-            const GLuint texture = b.texture != 0 ? b.texture : whiteTexture;
-            if (texture != boundTexture) {
+            LitProgram& program = litProgram(b.texture != 0);
+            if (&program != litInUse) {
+                glUseProgram(program.id);
+                program.upload(litSettings, litSettingsVersion);
+                litInUse = &program;
+            }
+            const GLuint texture =
+                b.texture != 0 || !program.isTextured ? b.texture : whiteTexel();
+            if (texture != 0 && texture != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, texture);
-                glUniform1i(lit.hasTexture, b.texture != 0 ? 1 : 0);
                 boundTexture = texture;
             }
             if (b.frontFace != boundFrontFace) {
@@ -755,13 +880,12 @@ struct GlRenderBackend::State {
         const std::size_t opaqueBatches = batches.size();
         batch(frame, seeThrough, false);
 
-        glUseProgram(lit.id);
-        const glm::mat4 viewProjection = camera.projection * camera.view;
-        glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        const Vec3 toLight = -frame.light.direction;
-        glUniform3f(lit.toLight, toLight.x, toLight.y, toLight.z);
-        setColor3(lit.lightColor, frame.light.isPresent ? frame.light.color : kBlack);
-        setColor3(lit.ambient, frame.light.ambient);
+        litSettings.viewProjection = camera.projection * camera.view;
+        litSettings.toLight = -frame.light.direction;
+        litSettings.lightColor = frame.light.isPresent ? frame.light.color : kBlack;
+        litSettings.ambient = frame.light.ambient;
+        ++litSettingsVersion;
+        litInUse = nullptr;
         boundTexture = 0;
         boundFrontFace = GL_CCW;
         glFrontFace(GL_CCW);
@@ -772,7 +896,7 @@ struct GlRenderBackend::State {
         drawBatches(0, opaqueBatches);
         drawSky(camera);
         if (opaqueBatches == batches.size()) return;
-        glUseProgram(lit.id);
+        litInUse = nullptr;  // the sky's program is in use
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -786,11 +910,9 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     : window_(window), state_(std::make_unique<State>()) {
     State& s = *state_;
     s.options = options;
-    s.lit.load();
-    glUseProgram(s.lit.id);
-    glUniform1i(s.lit.texture, 0);
-    glUniform1i(s.lit.shadowMap, 1);
-    glUniform1i(s.lit.movingMap, 2);
+    // The variant most scenes draw with first is made now, so that a GL that cannot compile
+    // the lit program fails at the start; the others are made when first drawn with.
+    s.lits[State::variantIndex(false, 2)].load(false, 2);
     s.depthProgram = link(kDepthVertex, kDepthFragment, "depth");
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
@@ -802,12 +924,6 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.skyGround = glGetUniformLocation(s.skyProgram, "uGround");
     glGenVertexArrays(1, &s.emptyVao);
 
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &s.whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, s.whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     // The small map is made now, so that a GL without depth framebuffers fails at the start.
     if (!State::make(s.movingMap)) startFailure("no shadow map framebuffer");

@@ -9,7 +9,8 @@
 // size instead, which present() copies into the window and which keeps the picture for
 // screenshots until the next draw.
 // Meshes and textures go to the GPU on first use and are freed some frames after the last
-// owner lets go of them. Meshes are drawn instanced, one call per mesh, texture and winding.
+// owner lets go of them. Meshes are drawn instanced, one call per mesh, texture and winding,
+// each with the variant of the lit shader that leaves out what it does not need.
 // What stands still casts into a static shadow map drawn once and kept while the views stay
 // inside it; only the moving casters are drawn each frame, into a map of their own. Shadow
 // casters draw their mesh's coarser shadow stand-in.
@@ -24,8 +25,9 @@ namespace velmoro::engine {
 class Window;
 
 struct GlRenderOptions {
-    // Every mesh drawn on its own in distance order and every view's shadow map drawn whole,
-    // with no static map: the plain path the faster ones are checked against.
+    // Every mesh drawn on its own in distance order, with the one lit shader that does
+    // everything, and every view's shadow map drawn whole, with no static map: the plain path
+    // the faster ones are checked against.
     bool isPlain = false;
     // The picture drawn into a framebuffer of the renderer's own, so that it can be read after
     // the window swapped (a screenshot at exit). Otherwise it goes straight into the window:

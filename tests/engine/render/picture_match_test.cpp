@@ -1,6 +1,7 @@
-// The renderer's fast paths (meshes drawn instanced by mesh and texture, the static shadow map
-// kept between frames with the moving casters in a map of their own) draw the same picture as
-// the plain path (every mesh on its own, every shadow map drawn whole), pixel by pixel, on fixed
+// The renderer's fast paths (meshes drawn instanced by mesh and texture, each with the shader
+// variant it needs, the static shadow map kept between frames with the moving casters in a map
+// of their own) draw the same picture as the plain path (every mesh on its own with the one
+// complete shader, every shadow map drawn whole), pixel by pixel, on fixed
 // scenes at fixed camera poses: a level's start, a car driving past with a camera following,
 // and a scene seen by two cameras. The fast path draws straight into the window, the plain one
 // into a framebuffer of its own that keeps the picture. Both paths run in the same process on
@@ -186,6 +187,8 @@ TEST_F(PictureMatchTest, FastPathsDrawThePlainPicture) {
              }
          }},
         {"seen from above the far end", [](Lot& lot) { lot.look({10, 25, 60}, {0, 0, 30}); }},
+        {"the sun's shadows turned off",
+         [](Lot& lot) { lot.world.findComponents<Light>().front()->shadowStrength = 0.0f; }},
     };
     for (const auto& s : steps) expectSamePicture(s.what, s.step);
 }

@@ -86,19 +86,45 @@ Picture loadPng(const std::filesystem::path& file) {
 
 class GlPainterTest : public UiFixture, public ::testing::Test {
   protected:
+    // Writes a sprite file, top row first, into the sprite folder.
+    void writeSprite(const char* name, int width, int height, const unsigned char* rgba) {
+        std::filesystem::create_directories(dir / "sprites");
+        stbi_flip_vertically_on_write(0);
+        stbi_write_png((dir / "sprites" / name).c_str(), width, height, 4, rgba, width * 4);
+    }
+
+    // The widgets' system with a GL painter, and a canvas the size of the window.
+    SceneObject& startWidgets() {
+        auto owned = std::make_unique<GlPainter>();
+        painter = owned.get();
+        world.addSubsystem(std::make_unique<UiSystem>(std::move(owned), dir / "sprites"));
+        input->setScreenSize({kWidth, kHeight});
+        SceneObject& root = canvas();
+        root.getComponent<Canvas>()->referenceResolution = {kWidth, kHeight};
+        return root;
+    }
+
+    // Runs the frames over a plain grey picture and reads back what they drew, through a PNG.
+    Picture drawnPicture(const char* file) {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);  // the 3D picture the widgets go over
+        glClear(GL_COLOR_BUFFER_BIT);
+        frames();
+        glFinish();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        saveScreenshot(dir / file);
+        return loadPng(dir / file);
+    }
+
     GlContext gl;
     TempDir dir;
+    const GlPainter* painter = nullptr;
 };
 
 TEST_F(GlPainterTest, DrawsWidgetsOverTheFrameAndTheScreenshotShowsThem) {
-    std::filesystem::create_directories(dir / "sprites");
     const unsigned char blue[4] = {0, 0, 255, 255};
-    stbi_write_png((dir / "sprites" / "blue.png").c_str(), 1, 1, 4, blue, 4);
-    world.addSubsystem(std::make_unique<UiSystem>(std::make_unique<GlPainter>(), dir / "sprites"));
-    input->setScreenSize({kWidth, kHeight});
-
-    SceneObject& root = canvas();
-    root.getComponent<Canvas>()->referenceResolution = {kWidth, kHeight};
+    writeSprite("blue.png", 1, 1, blue);
+    SceneObject& root = startWidgets();
     panel(root, "Red", {{20, 20}, {120, 100}}, kRed);
     Button& go = button(root, "Go", {{180, 20}, {300, 100}});
     go.object().getComponent<UiImage>()->shape = ImageShape::RoundedRect;
@@ -109,15 +135,7 @@ TEST_F(GlPainterTest, DrawsWidgetsOverTheFrameAndTheScreenshotShowsThem) {
     title.fontSize = 40;
     title.color = kWhite;
 
-    glViewport(0, 0, kWidth, kHeight);
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);  // the 3D picture the widgets go over
-    glClear(GL_COLOR_BUFFER_BIT);
-    frames();
-    glFinish();
-    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    saveScreenshot(dir / "widgets.png");
-
-    const Picture shot = loadPng(dir / "widgets.png");
+    const Picture shot = drawnPicture("widgets.png");
     ASSERT_EQ(shot.width, kWidth);
     ASSERT_EQ(shot.height, kHeight);
     std::set<std::array<unsigned char, 3>> colours;
@@ -146,6 +164,58 @@ TEST_F(GlPainterTest, DrawsWidgetsOverTheFrameAndTheScreenshotShowsThem) {
     }
     EXPECT_GT(lit, 100) << "white letters in the title's rect";
     EXPECT_GT(yellow, 20) << "and the yellow ones of its colour tag";
+    EXPECT_EQ(painter->drawCalls(), 1) << "shapes, the sprite and the text share one texture";
+}
+
+TEST_F(GlPainterTest, SpritesBetweenTextShareOneDrawCallAndKeepTheirEdges) {
+    // A 2 x 2 sprite of four colours drawn 80 px square, and one wider than any font atlas
+    // (1024 x 1: green at its left end, blue at its right), between lines of text.
+    const unsigned char quarters[16] = {255, 0, 0, 255, 0, 255, 0, 255,
+                                        0, 0, 255, 255, 255, 255, 0, 255};
+    writeSprite("quarters.png", 2, 2, quarters);
+    std::vector<unsigned char> wide(1024 * 4, 255);
+    for (int x = 0; x < 1024; ++x) {
+        wide[x * 4 + 0] = 0;
+        wide[x * 4 + 1] = x < 512 ? 255 : 0;
+        wide[x * 4 + 2] = x < 512 ? 0 : 255;
+    }
+    writeSprite("wide.png", 1024, 1, wide.data());
+    SceneObject& root = startWidgets();
+    const auto line = [&](const char* name, float y) {
+        Text& t = widget(root, name, {{150, y}, {310, y + 30}}).addComponent<Text>();
+        t.text = name;
+        t.fontSize = 24;
+        t.color = kWhite;
+    };
+    line("Above", 200);
+    panel(root, "Quarters", {{20, 120}, {100, 200}}).getComponent<UiImage>()->sprite.path =
+        "quarters.png";
+    line("Between", 120);
+    panel(root, "Wide", {{20, 20}, {300, 60}}).getComponent<UiImage>()->sprite.path = "wide.png";
+    line("Below", 70);
+
+    const Picture shot = drawnPicture("sprites.png");
+    ASSERT_EQ(shot.width, kWidth);
+
+    // The sprite's rows run from the top; each corner is its texel's colour right up to the
+    // sprite's edge, with nothing of the texture around it filtered in.
+    const struct {
+        int x, y;
+        unsigned char r, g, b;
+        const char* what;
+    } pixels[] = {
+        {22, 198, 255, 0, 0, "top left"},        {98, 198, 0, 255, 0, "top right"},
+        {22, 122, 0, 0, 255, "bottom left"},     {98, 122, 255, 255, 0, "bottom right"},
+        {21, 40, 0, 255, 0, "wide, left end"},  {298, 40, 0, 0, 255, "wide, right end"},
+        {21, 58, 0, 255, 0, "wide, top left"},  {298, 21, 0, 0, 255, "wide, bottom right"},
+    };
+    for (const auto& p : pixels) {
+        const unsigned char* got = shot.at(p.x, p.y);
+        EXPECT_EQ(got[0], p.r) << p.what;
+        EXPECT_EQ(got[1], p.g) << p.what;
+        EXPECT_EQ(got[2], p.b) << p.what;
+    }
+    EXPECT_EQ(painter->drawCalls(), 1) << "text, sprites and text again in one draw call";
 }
 
 }  // namespace
