@@ -22,6 +22,7 @@ endfunction()
 
 velmoro_web_package(fmt fmt::fmt FMT_HEADER_ONLY)
 velmoro_web_package(nlohmann_json nlohmann_json::nlohmann_json)
+velmoro_web_package(RapidJSON RapidJSON::RapidJSON)
 velmoro_web_package(CLI11 CLI11::CLI11)
 velmoro_web_package(glm glm::glm)
 velmoro_web_package(TinyGLTF TinyGLTF::TinyGLTF)

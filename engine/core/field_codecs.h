@@ -17,6 +17,7 @@
 //   std::vector<T>             a list of T
 #pragma once
 
+#include <array>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -35,8 +36,19 @@ double readNumber(const DataValue& v, LoadContext& ctx);
 // A number that a float holds as a finite value; anything else fails.
 float readFloat(const DataValue& v, LoadContext& ctx);
 std::string readPath(const DataValue& v, LoadContext& ctx, const char* key);
-std::vector<float> readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
-                              std::size_t maxCount);
+// Up to four numbers read from a list (a vector, a rotation, a colour), kept without an
+// allocation: scene data holds thousands of them.
+struct FloatList {
+    static constexpr std::size_t kMaxCount = 4;
+    std::array<float, kMaxCount> values{};
+    std::size_t count = 0;
+
+    float operator[](std::size_t i) const { return values[i]; }
+    std::size_t size() const { return count; }
+};
+// A list of minCount to maxCount (at most FloatList::kMaxCount) floats.
+FloatList readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
+                     std::size_t maxCount);
 DataValue dumpObjectPath(const SceneObject* object);
 
 template <class T>

@@ -1,6 +1,7 @@
 // Reflection lookups, bindings and the field readers that are not templates.
 #include "engine/core/reflection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -119,17 +120,18 @@ std::string readPath(const DataValue& v, LoadContext& ctx, const char* key) {
     return {};
 }
 
-std::vector<float> readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
-                              std::size_t maxCount) {
-    const auto expected = minCount == maxCount ? fmt::format("{}", minCount)
-                                               : fmt::format("{} to {}", minCount, maxCount);
+FloatList readFloats(const DataValue& v, LoadContext& ctx, std::size_t minCount,
+                     std::size_t maxCount) {
+    maxCount = std::min(maxCount, FloatList::kMaxCount);
     if (!v.isList() || v.asList().size() < minCount || v.asList().size() > maxCount) {
+        const auto expected = minCount == maxCount ? fmt::format("{}", minCount)
+                                                   : fmt::format("{} to {}", minCount, maxCount);
         ctx.fail(fmt::format(
             "expected a list of {} numbers, found {}", expected,
             v.isList() ? fmt::format("{} items", v.asList().size()) : std::string(v.kindName())));
     }
-    std::vector<float> out;
-    for (const DataValue& item : v.asList()) out.push_back(readFloat(item, ctx));
+    FloatList out;
+    for (const DataValue& item : v.asList()) out.values[out.count++] = readFloat(item, ctx);
     return out;
 }
 

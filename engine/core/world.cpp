@@ -2,7 +2,6 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -161,19 +160,32 @@ SceneObject& World::copyTreeInto(const SceneObject& original, SceneObject* paren
 
 namespace {
 
+// Originals to copies, as sorted lists: a copy is most often a few objects, for which a search
+// in a short list beats building hash tables.
 class CopyMap final : public RemapContext {
   public:
-    std::unordered_map<const SceneObject*, SceneObject*> objects;
-    std::unordered_map<const Component*, Component*> components;
+    CopyMap(std::vector<std::pair<const SceneObject*, SceneObject*>> objects,
+            std::vector<std::pair<const Component*, Component*>> components)
+        : objects_(std::move(objects)), components_(std::move(components)) {
+        std::sort(objects_.begin(), objects_.end());
+        std::sort(components_.begin(), components_.end());
+    }
 
-    SceneObject* mapObject(SceneObject* original) const override {
-        auto it = objects.find(original);
-        return it == objects.end() ? nullptr : it->second;
-    }
+    SceneObject* mapObject(SceneObject* original) const override { return find(objects_, original); }
     Component* mapComponent(Component* original) const override {
-        auto it = components.find(original);
-        return it == components.end() ? nullptr : it->second;
+        return find(components_, original);
     }
+
+  private:
+    template <class T>
+    static T* find(const std::vector<std::pair<const T*, T*>>& pairs, const T* original) {
+        const auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
+                                         [](const auto& pair, const T* p) { return pair.first < p; });
+        return it != pairs.end() && it->first == original ? it->second : nullptr;
+    }
+
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objects_;
+    std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 }  // namespace
@@ -183,9 +195,7 @@ SceneObject& World::stagedCopy(const SceneObject& original) {
     std::vector<std::pair<const Component*, Component*>> components;
     // Built unattached and unlisted, so that no callback runs while fields are still missing.
     SceneObject& copy = copyTreeInto(original, nullptr, ObjectSpace::Staging, objects, components);
-    CopyMap map;
-    for (auto [from, to] : objects) map.objects.emplace(from, to);
-    for (auto [from, to] : components) map.components.emplace(from, to);
+    const CopyMap map(std::move(objects), components);
     for (auto [from, to] : components) {
         for (const FieldInfo& f : from->classInfo().fields()) f.copy(*to, *from, map);
     }

@@ -5,8 +5,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/scene/content_library.h"
-
 namespace velmoro::engine {
 
 bool isPlainContentName(std::string_view name) {
@@ -21,13 +19,6 @@ bool liesInside(const std::filesystem::path& root, const std::filesystem::path& 
         std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end()).first;
     // A root written with a trailing slash ends in an empty part.
     return rootEnd == root.end() || (std::next(rootEnd) == root.end() && rootEnd->empty());
-}
-
-std::string contentLabel(const std::filesystem::path& contentDir,
-                         const std::filesystem::path& file) {
-    std::error_code error;
-    const auto relative = std::filesystem::relative(file, contentDir.parent_path(), error);
-    return error || relative.empty() ? file.string() : relative.string();
 }
 
 }  // namespace velmoro::engine

@@ -36,7 +36,10 @@ class MaterialFileContext final : public LoadContext {
 }  // namespace
 
 MaterialLibrary::MaterialLibrary(std::filesystem::path contentDir)
-    : contentDir_(std::move(contentDir)) {}
+    : contentDir_(std::move(contentDir)) {
+    std::error_code error;
+    canonicalDir_ = std::filesystem::weakly_canonical(contentDir_, error);
+}
 
 MaterialHandle MaterialLibrary::get(std::string_view name) {
     if (auto it = materials_.find(name); it != materials_.end()) return it->second;
@@ -57,7 +60,7 @@ MaterialHandle MaterialLibrary::load(std::string_view name) {
     if (!std::filesystem::is_regular_file(file, error)) {
         throw SceneDataError("unknown material '" + std::string(name) + "': no file " + label);
     }
-    if (!liesInside(std::filesystem::weakly_canonical(contentDir_, error), file)) {
+    if (!liesInside(canonicalDir_, file)) {
         throw SceneDataError(label + ": lies outside the content folder");
     }
 
@@ -100,7 +103,7 @@ std::shared_ptr<const Image> MaterialLibrary::texture(std::string_view path,
     if (!std::filesystem::is_regular_file(file, error)) {
         throw SceneDataError(label + ": no file " + fileLabel);
     }
-    if (!liesInside(std::filesystem::weakly_canonical(contentDir_, error), file)) {
+    if (!liesInside(canonicalDir_, file)) {
         throw SceneDataError(label + ": " + fileLabel + " lies outside the content folder");
     }
     std::ifstream in(file, std::ios::binary);

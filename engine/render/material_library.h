@@ -31,6 +31,8 @@ class MaterialLibrary final : public Subsystem {
     std::shared_ptr<const Image> texture(std::string_view path, const std::string& label);
 
     std::filesystem::path contentDir_;
+    // The content folder with its symbolic links followed, which every file must lie in.
+    std::filesystem::path canonicalDir_;
     std::map<std::string, MaterialHandle, std::less<>> materials_;
     std::map<std::string, std::shared_ptr<const Image>, std::less<>> textures_;
 };

@@ -34,6 +34,19 @@ bool isSafeTemplatePath(std::string_view path) {
     return true;
 }
 
+namespace {
+
+void checkSceneKeys(const DataValue& scene, const std::string& where) {
+    if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
+    for (const auto& [key, value] : scene.asMap()) {
+        if (key != "name" && key != "index" && key != "objects") {
+            throw SceneDataError(fmt::format("{}: unknown key '{}'", where, key));
+        }
+    }
+}
+
+}  // namespace
+
 ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry)
     : contentDir_(std::move(contentDir)), registry_(registry) {
     const auto scenesDir = contentDir_ / "scenes";
@@ -46,17 +59,15 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+    // Only the head of each file is read here, up to its name and index: the objects are read
+    // with the scene's first load, and checked then.
+    constexpr std::string_view kHead[] = {"name", "index"};
     for (const auto& file : files) {
         const std::string where = label(file);
-        const DataValue scene = readJsonFileShallow(file, where);
+        const DataValue scene = readJsonFileShallow(file, where, kHead);
         const DataValue* name = scene.find("name");
         const DataValue* index = scene.find("index");
-        if (!scene.isMap()) throw SceneDataError(where + ": a scene file must hold an object");
-        for (const auto& [key, value] : scene.asMap()) {
-            if (key != "name" && key != "index" && key != "objects") {
-                throw SceneDataError(fmt::format("{}: unknown key '{}'", where, key));
-            }
-        }
+        checkSceneKeys(scene, where);
         if (name == nullptr || !name->isString() || name->asString().empty()) {
             throw SceneDataError(where + ": field 'name': a scene needs a name");
         }
@@ -76,10 +87,10 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     }
 }
 
-std::string ContentLibrary::label(const std::filesystem::path& file) const {
-    std::error_code error;
-    const auto relative = std::filesystem::relative(file, contentDir_.parent_path(), error);
-    return error || relative.empty() ? file.string() : relative.string();
+std::string contentLabel(const std::filesystem::path& contentDir,
+                         const std::filesystem::path& file) {
+    const auto relative = file.lexically_relative(contentDir.parent_path());
+    return relative.empty() || *relative.begin() == ".." ? file.string() : relative.string();
 }
 
 std::optional<std::string> ContentLibrary::sceneName(int buildIndex) const {
@@ -104,11 +115,10 @@ void ContentLibrary::populate(World& world, int buildIndex) {
     const std::string where = label(scene.file);
     if (!scene.objects) {
         DataValue description = readJsonFile(scene.file, where);
+        checkSceneKeys(description, where);
         scene.objects = DataValue::List{};
-        if (description.isMap()) {
-            for (auto& [key, value] : description.asMap()) {
-                if (key == "objects") scene.objects = std::move(value);
-            }
+        for (auto& [key, value] : description.asMap()) {
+            if (key == "objects") scene.objects = std::move(value);
         }
     }
     SceneBuilder builder(

@@ -24,6 +24,11 @@ namespace velmoro::engine {
 class World;
 class SceneObject;
 
+// A file of the content folder as messages name it: relative to the folder that holds the
+// content folder ("content/meshes/car.gltf"), as the paths read, without asking the disk.
+std::string contentLabel(const std::filesystem::path& contentDir,
+                         const std::filesystem::path& file);
+
 // Templates a program makes instead of reading them from files (the browser's levels, which
 // the page does not carry): for a path it makes, `makes` holds and `text` gives what the
 // template's file would hold.
@@ -34,7 +39,9 @@ struct TemplateMaker {
 
 class ContentLibrary final : public SceneSource {
   public:
-    // Reads the scene list; throws SceneDataError for a bad scene file or a duplicate index.
+    // Reads the scene list from the head of each scene file (its name and index); throws
+    // SceneDataError for a bad head or a duplicate index. The rest of a file is read, and
+    // checked, when its scene is first loaded.
     ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry);
 
     int sceneCount() const override { return static_cast<int>(scenes_.size()); }
@@ -58,8 +65,8 @@ class ContentLibrary final : public SceneSource {
     struct SceneFile {
         std::string name;
         std::filesystem::path file;
-        // Read on the scene's first load, once: the library's opening only checks the file and
-        // reads its name and index.
+        // Read on the scene's first load, once: the library's opening only reads the file's
+        // name and index.
         std::optional<DataValue> objects;
     };
     struct LoadedTemplate {
@@ -75,7 +82,9 @@ class ContentLibrary final : public SceneSource {
     // Builds the template from its file, or from the maker's text when `made`.
     SceneObject& loadTemplateFile(World& world, const std::string& path,
                                   const std::filesystem::path& file, bool made = false);
-    std::string label(const std::filesystem::path& file) const;
+    std::string label(const std::filesystem::path& file) const {
+        return contentLabel(contentDir_, file);
+    }
 
     std::filesystem::path contentDir_;
     const ComponentRegistry& registry_;
@@ -90,5 +99,6 @@ class ContentLibrary final : public SceneSource {
 
 // True for a template path made of plain names ("cars/car0"): no "..", no absolute path.
 bool isSafeTemplatePath(std::string_view path);
+
 
 }  // namespace velmoro::engine

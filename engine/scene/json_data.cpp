@@ -1,11 +1,19 @@
-// DataValue <-> JSON through nlohmann-json (kept to this file: it is slow to compile).
+// DataValue <-> JSON: read with RapidJSON's event reader (many times faster than nlohmann-json's,
+// and the game reads a few hundred kB of scene data at every start), written with nlohmann-json
+// (kept to this file: it is slow to compile).
 #include "engine/scene/json_data.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <span>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include "engine/core/errors.h"
 #include "engine/core/whole_file.h"
@@ -68,49 +76,76 @@ struct Failure {
     std::string what;
 };
 
-// nlohmann's reader, building our DataValue tree straight from its events (no tree of its
-// own), with a limit on nesting and every error it finds (syntax, a number too large) kept with
-// its place instead of thrown without one. A key given twice keeps its first place and its last
-// value. Shallow, only the outermost list's or object's own plain values are kept: what is
-// nested in them is read and checked, but comes back empty.
-class DataValueReader {
-  public:
-    explicit DataValueReader(bool isShallow) : isShallow_(isShallow) {}
+// A UTF-8 byte order mark, which some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-    bool null() { return add(DataValue()); }
-    bool boolean(bool b) { return add(DataValue(b)); }
-    bool number_integer(std::int64_t i) { return add(DataValue(i)); }
-    bool number_unsigned(std::uint64_t u) {
-        // Too large for a signed whole number: keep it as a plain number.
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return add(DataValue(static_cast<double>(u)));
-        return add(DataValue(static_cast<std::int64_t>(u)));
+// RapidJSON's reader, building our DataValue tree straight from its events (no tree of its
+// own), with a limit on nesting. Numbers arrive as their text and are read as whole numbers
+// when they are written as such and fit in 64 bits, as doubles otherwise; a number too large
+// for a double is an error kept with its place. A key given twice keeps its first place and its
+// last value. Shallow, only the outermost list's or object's own plain values are kept: what is
+// nested in them is read and checked, but comes back empty; and once the outermost object has
+// every key of `enough`, the reader stops at its next key.
+class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DataValueReader> {
+  public:
+    DataValueReader(bool isShallow, std::span<const std::string_view> enough)
+        : isShallow_(isShallow), enough_(enough) {}
+
+    bool Null() { return add(DataValue()); }
+    bool Bool(bool b) { return add(DataValue(b)); }
+    // The number as written, in the text being read.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        const char* end = text + length;
+        const bool isWhole =
+            std::none_of(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; });
+        if (isWhole) {
+            if (text[0] == '-') {
+                std::int64_t i = 0;
+                if (std::from_chars(text, end, i).ec == std::errc()) return add(DataValue(i));
+            } else {
+                std::uint64_t u = 0;
+                if (std::from_chars(text, end, u).ec == std::errc()) {
+                    // Too large for a signed whole number: keep it as a plain number.
+                    if (u > static_cast<std::uint64_t>(INT64_MAX)) {
+                        return add(DataValue(static_cast<double>(u)));
+                    }
+                    return add(DataValue(static_cast<std::int64_t>(u)));
+                }
+            }
+        }
+        // Too long for 64 bits, or a fraction: a double, rounded as strtod rounds. The scene
+        // files are read in the "C" locale the program never leaves. strtod needs the end
+        // marked.
+        const std::string number(text, length);
+        const double d = std::strtod(number.c_str(), nullptr);
+        if (!std::isfinite(d)) {
+            failure_ = "number overflow parsing '" + number + "'";
+            return false;
+        }
+        return add(DataValue(d));
     }
-    bool number_float(double d, const std::string& /*text*/) { return add(DataValue(d)); }
-    bool string(std::string& s) { return add(DataValue(std::move(s))); }
-    bool binary(std::vector<std::uint8_t>& /*bytes*/) { return add(DataValue()); }
-    bool key(std::string& k) {
-        key_ = std::move(k);
+    bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        return add(DataValue(std::string(text, length)));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        if (depth_ == 1 && !enough_.empty() &&
+            std::all_of(enough_.begin(), enough_.end(),
+                        [this](std::string_view k) { return root_.find(k) != nullptr; })) {
+            isStopped_ = true;
+            return false;
+        }
+        key_.assign(text, length);
         return true;
     }
-    bool start_object(std::size_t /*size*/) { return open(DataValue::Map{}); }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t /*size*/) { return open(DataValue::List{}); }
-    bool end_array() { return close(); }
-    template <class Exception>
-    bool parse_error(std::size_t offset, const std::string& /*token*/, const Exception& e) {
-        std::string what = e.what();
-        // nlohmann's message starts with its own code and position; keep only its explanation.
-        if (const auto at = what.find("; "); at != std::string::npos) {
-            what = what.substr(at + 2);
-        } else if (const auto code = what.find("] "); code != std::string::npos) {
-            what = what.substr(code + 2);
-        }
-        failure_ = Failure{offset, std::move(what)};
-        return false;
-    }
+    bool StartObject() { return open(DataValue::Map{}); }
+    bool EndObject(rapidjson::SizeType /*members*/) { return close(); }
+    bool StartArray() { return open(DataValue::List{}); }
+    bool EndArray(rapidjson::SizeType /*elements*/) { return close(); }
 
     bool isTooDeep() const { return isTooDeep_; }
-    const std::optional<Failure>& failure() const { return failure_; }
+    bool isStopped() const { return isStopped_; }
+    // Why the reader stopped the parse, which ended just past the value it could not keep.
+    const std::optional<std::string>& failure() const { return failure_; }
     DataValue& root() { return root_; }
 
   private:
@@ -155,13 +190,39 @@ class DataValueReader {
     }
 
     bool isShallow_;
+    std::span<const std::string_view> enough_;
     DataValue root_;
     std::vector<DataValue*> open_;  // the lists and objects being read, innermost last
     std::string key_;
     int depth_ = 0;
     bool isTooDeep_ = false;
-    std::optional<Failure> failure_;
+    bool isStopped_ = false;
+    std::optional<std::string> failure_;
 };
+
+// What went wrong, in words, for one of the reader's own errors at `offset`.
+std::string explain(rapidjson::ParseErrorCode code, std::string_view text, std::size_t offset) {
+    switch (code) {
+        case rapidjson::kParseErrorDocumentEmpty:
+            return "unexpected end of input; expected a value";
+        case rapidjson::kParseErrorDocumentRootNotSingular:
+            return "unexpected text after the value; expected end of input";
+        case rapidjson::kParseErrorObjectMissName:
+            return "expected a key (a string in quotes)";
+        case rapidjson::kParseErrorObjectMissColon:
+            return "expected ':' after a key";
+        case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+            return "expected ',' or '}' after a member of an object";
+        case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+            return "expected ',' or ']' after an item of a list";
+        case rapidjson::kParseErrorNumberTooBig: {
+            const auto end = text.find_first_not_of("0123456789+-.eE", offset);
+            return fmt::format("number overflow parsing '{}'", text.substr(offset, end - offset));
+        }
+        default:
+            return std::string(rapidjson::GetParseError_En(code));
+    }
+}
 
 Json toJsonValue(const DataValue& v) {
     if (v.isNull()) return nullptr;
@@ -184,22 +245,44 @@ Json toJsonValue(const DataValue& v) {
     return map;
 }
 
-DataValue readJson(std::string_view text, std::string_view label, bool isShallow) {
-    DataValueReader reader(isShallow);
-    const bool isParsed = Json::sax_parse(text.begin(), text.end(), &reader,
-                                          Json::input_format_t::json, true, true);
+DataValue readJson(std::string_view text, std::string_view label, bool isShallow,
+                   std::span<const std::string_view> enough = {}) {
+    const std::size_t skipped = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    // Read in place, from a copy: the reader writes each text's unescaped bytes over its
+    // escaped ones, and messages count lines in the text as it was. A copy read in place needs
+    // no stack of the reader's own. The text ends at the first '\0'; the reader's check of a
+    // UTF-8 sequence reads its continuation bytes before it looks at them, so a sequence cut
+    // short at the end reads into the padding, never past the buffer.
+    constexpr std::size_t kPadding = 4;
+    std::string buffer(text.substr(skipped));
+    buffer.append(kPadding, '\0');
+    rapidjson::InsituStringStream stream(buffer.data());
+    DataValueReader reader(isShallow, enough);
+    rapidjson::Reader parser;
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseCommentsFlag |
+                                rapidjson::kParseValidateEncodingFlag |
+                                rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = parser.Parse<kFlags>(stream, reader);
+    if (reader.isStopped()) return std::move(reader.root());
     if (reader.isTooDeep()) {
         const Position at = positionOf(text, tooDeepOffset(text));
         throw SceneDataError(fmt::format("{}:{}:{}: not valid JSON: lists and objects nested more "
                                          "than {} deep",
                                          label, at.line, at.column, kMaxNesting));
     }
-    if (!isParsed || reader.failure()) {
-        const Failure failure = reader.failure().value_or(Failure{text.size(), "unexpected end"});
-        // The reader's offset is just past the token it stopped at.
-        const Position at = positionOf(text, failure.offset == 0 ? 0 : failure.offset - 1);
+    std::optional<Failure> failure;
+    if (reader.failure()) {
+        failure = Failure{skipped + result.Offset() - 1, *reader.failure()};
+    } else if (result.IsError()) {
+        failure = Failure{skipped + result.Offset(),
+                          explain(result.Code(), text, skipped + result.Offset())};
+    } else if (skipped + stream.Tell() != text.size()) {
+        failure = Failure{skipped + stream.Tell(), "unexpected '\\0' character"};
+    }
+    if (failure) {
+        const Position at = positionOf(text, failure->offset);
         throw SceneDataError(
-            fmt::format("{}:{}:{}: not valid JSON: {}", label, at.line, at.column, failure.what));
+            fmt::format("{}:{}:{}: not valid JSON: {}", label, at.line, at.column, failure->what));
     }
     return std::move(reader.root());
 }
@@ -216,16 +299,18 @@ DataValue parseJson(std::string_view text, std::string_view label) {
     return readJson(text, label, false);
 }
 
-DataValue parseJsonShallow(std::string_view text, std::string_view label) {
-    return readJson(text, label, true);
+DataValue parseJsonShallow(std::string_view text, std::string_view label,
+                           std::span<const std::string_view> enough) {
+    return readJson(text, label, true, enough);
 }
 
 DataValue readJsonFile(const std::filesystem::path& file, std::string_view label) {
     return parseJson(readFileText(file, label), label);
 }
 
-DataValue readJsonFileShallow(const std::filesystem::path& file, std::string_view label) {
-    return parseJsonShallow(readFileText(file, label), label);
+DataValue readJsonFileShallow(const std::filesystem::path& file, std::string_view label,
+                              std::span<const std::string_view> enough) {
+    return parseJsonShallow(readFileText(file, label), label, enough);
 }
 
 std::string toJson(const DataValue& value, int indent) {

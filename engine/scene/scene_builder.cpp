@@ -22,15 +22,19 @@ bool isObjectKey(std::string_view key) {
 
 }  // namespace
 
-// The reader's view of one field while it is applied.
+// The reader's view of one field while it is applied. The field's place in messages is put
+// into words only when a message needs it: thousands of fields are read at every start.
 class SceneBuilder::FieldContext final : public LoadContext {
   public:
-    FieldContext(const SceneBuilder& builder, SceneObject& holder, std::string where)
-        : builder_(builder), holder_(holder), where_(std::move(where)) {}
+    // `where` names a key of the object ("position"); with a `field`, `where` names the
+    // component class whose field it is.
+    FieldContext(const SceneBuilder& builder, SceneObject& holder, std::string_view where,
+                 std::string_view field = {})
+        : builder_(builder), holder_(holder), where_(where), field_(field) {}
 
     World& world() override { return builder_.world_; }
     SceneObject& resolveObject(std::string_view path) override {
-        return builder_.resolve(holder_, path, where_);
+        return builder_.resolve(holder_, path, *this);
     }
     void checkTemplate(std::string_view path) override {
         try {
@@ -40,13 +44,17 @@ class SceneBuilder::FieldContext final : public LoadContext {
         }
     }
     [[noreturn]] void fail(std::string_view message) override {
-        builder_.fail(&holder_, where_, message);
+        builder_.fail(&holder_, where(), message);
+    }
+    std::string where() const {
+        return field_.empty() ? std::string(where_) : fmt::format("{} field '{}'", where_, field_);
     }
 
   private:
     const SceneBuilder& builder_;
     SceneObject& holder_;
-    std::string where_;
+    std::string_view where_;
+    std::string_view field_;
 };
 
 SceneBuilder::SceneBuilder(World& world, const ComponentRegistry& registry, std::string label,
@@ -217,7 +225,7 @@ void SceneBuilder::applyFields() {
         const ClassInfo& info = p.component->classInfo();
         for (const auto& [key, value] : p.description->asMap()) {
             if (key == "type" || key == "enabled") continue;
-            FieldContext ctx(*this, *p.holder, fmt::format("{} field '{}'", info.name(), key));
+            FieldContext ctx(*this, *p.holder, info.name(), key);
             info.field(key)->load(*p.component, value, ctx);
         }
     }
@@ -225,9 +233,9 @@ void SceneBuilder::applyFields() {
 }
 
 SceneObject& SceneBuilder::resolve(SceneObject& holder, std::string_view path,
-                                   const std::string& context) const {
+                                   const FieldContext& at) const {
     const auto notFound = [&]() -> SceneObject& {
-        fail(&holder, context, fmt::format("no object at path '{}'", path));
+        fail(&holder, at.where(), fmt::format("no object at path '{}'", path));
     };
     if (path.empty()) return notFound();
     if (path == ".") return holder;

@@ -54,7 +54,7 @@ class SceneBuilder {
     [[noreturn]] void fail(const SceneObject* object, std::string_view where,
                            std::string_view message) const;
     SceneObject& resolve(SceneObject& holder, std::string_view path,
-                         const std::string& context) const;
+                         const FieldContext& at) const;
 
     World& world_;
     const ComponentRegistry& registry_;

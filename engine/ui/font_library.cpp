@@ -79,16 +79,23 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
             "the widgets' font {} is missing; install the Debian package fonts-dejavu-core",
             file_.string()));
     }
-    data_.assign(bytes->begin(), bytes->end());
+    data_ = std::move(*bytes);
     if (glyphs == Glyphs::Measured) atlas_->FontBuilderIO = &kMeasuringBuilder;
     // ImGui asserts on a file it cannot read, so the file is checked here first.
     stbtt_fontinfo info;
-    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
-    if (offset < 0 || stbtt_InitFont(&info, data_.data(), offset) == 0) {
+    const auto* bytesRead = reinterpret_cast<const unsigned char*>(data_.data());
+    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytesRead, 0);
+    if (offset < 0 || stbtt_InitFont(&info, bytesRead, offset) == 0) {
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
-    build();
+    // Measures only are built when first needed, once the first frame has asked for its sizes:
+    // built now, they would be built again at once.
+    if (glyphs == Glyphs::Measured) {
+        isDirty_ = true;
+    } else {
+        build();
+    }
 }
 
 FontLibrary::~FontLibrary() {
@@ -160,6 +167,7 @@ void FontLibrary::build() {
 }
 
 ImFont& FontLibrary::nearest(float pixelSize) {
+    if (fonts_.empty()) build();
     const int size = rasterSize(pixelSize);
     auto above = fonts_.lower_bound(size);
     if (above == fonts_.end()) return *std::prev(above)->second;

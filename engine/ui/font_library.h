@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +70,7 @@ class FontLibrary {
     void takeBackFontData();
 
     std::filesystem::path file_;
-    std::vector<unsigned char> data_;
+    std::string data_;  // the font file's bytes
     std::unique_ptr<ImFontAtlas> atlas_;
     std::vector<std::uint16_t> ranges_;  // glyph ranges the atlas points into
     std::set<int> sizes_;

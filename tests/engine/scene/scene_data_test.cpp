@@ -316,6 +316,8 @@ TEST(SceneDataJson, ReadsEveryKindOfValueInTheOrderWritten) {
         {R"("only")", R"("only")", R"("only")"},
         {R"({"\u00e9t\u00e9": "\ud83d\ude97"})", "{\"\u00e9t\u00e9\":\"\U0001F697\"}",
          "{\"\u00e9t\u00e9\":\"\U0001F697\"}"},
+        // A byte order mark from an editor is not part of the data.
+        {"\xEF\xBB\xBF[1, {\"a\": 2}]", R"([1,{"a":2}])", R"([1,{}])"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toJson(parseJson(c.text, "t")), c.full) << c.text;
@@ -340,6 +342,22 @@ TEST(SceneDataJson, ReadsEveryKindOfValueInTheOrderWritten) {
         EXPECT_THAT(errors[0], HasSubstr("not valid JSON")) << c.text;
         EXPECT_EQ(errors[0], errors[1]) << c.text;
     }
+}
+
+TEST(SceneDataJson, ShallowReadingStopsOnceItHasEnough) {
+    constexpr std::string_view kEnough[] = {"name", "index"};
+    // Once both are read, the rest is neither kept nor checked.
+    EXPECT_EQ(toJson(parseJsonShallow(R"({"name": "S", "index": 1, "objects": [{"name": ]})", "t",
+                                      kEnough)),
+              R"({"name":"S","index":1})");
+    // While one is missing the reader goes on, checking all it passes.
+    EXPECT_EQ(toJson(parseJsonShallow(R"({"objects": [[1]], "index": 1, "name": "S", "x": 2})",
+                                      "t", kEnough)),
+              R"({"objects":[],"index":1,"name":"S"})");
+    EXPECT_THROW(parseJsonShallow(R"({"name": "S", "objects": [tru], "index": 1})", "t", kEnough),
+                 SceneDataError);
+    // A '\0' byte does not end the text early.
+    EXPECT_THROW(parseJsonShallow(std::string_view("[1]\0[2]", 7), "t"), SceneDataError);
 }
 
 TEST_F(SceneDataTest, DuplicateBuildIndexIsRefusedAtStart) {
