@@ -583,7 +583,8 @@ void World::physicsSteps() {
             time_.isInPhysicsStep_ = true;
             runPhase(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
         });
-        forEachSubsystem([this](Subsystem& s) { s.physicsStep(*this, Time::kFixedDeltaTime); });
+        forEachSubsystem(Subsystem::kIdlePhysicsStep,
+                         [this](Subsystem& s) { s.physicsStep(*this, Time::kFixedDeltaTime); });
         time_.isInPhysicsStep_ = false;
     }
 }
@@ -600,7 +601,7 @@ void World::frame(float unscaledDt) {
     const double start = profiler_ != nullptr ? PhaseProfiler::threadCpuSeconds() : 0.0;
     const double chargedBefore = profiler_ != nullptr ? chargedSeconds() : 0.0;
     physicsSteps();
-    forEachSubsystem([this](Subsystem& s) { s.input(*this); });
+    forEachSubsystem(Subsystem::kIdleInput, [this](Subsystem& s) { s.input(*this); });
 
     charged(PhaseProfiler::Phase::Game, [this] {
         runPendingStarts();
@@ -608,9 +609,9 @@ void World::frame(float unscaledDt) {
         scheduler_.run();
         runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
     });
-    forEachSubsystem([this](Subsystem& s) { s.render(*this); });
+    forEachSubsystem(Subsystem::kIdleRender, [this](Subsystem& s) { s.render(*this); });
     endOfFrame();
-    forEachSubsystem([this](Subsystem& s) { s.endOfFrame(*this); });
+    forEachSubsystem(Subsystem::kIdleEndOfFrame, [this](Subsystem& s) { s.endOfFrame(*this); });
     if (profiler_ != nullptr) {
         // What no phase was charged with: destroys, scene loads, unassigned subsystems' calls.
         const double spent = PhaseProfiler::threadCpuSeconds() - start;
@@ -631,8 +632,9 @@ void World::charged(PhaseProfiler::Phase phase, F&& work) {
 }
 
 template <class F>
-void World::forEachSubsystem(F&& call) {
+void World::forEachSubsystem(unsigned idleBit, F&& call) {
     for (auto& s : subsystems_) {
+        if ((s->idleHooks_ & idleBit) != 0) continue;
         if (profiler_ == nullptr || profiler_->phaseOf(*s) == PhaseProfiler::Phase::Other) {
             call(*s);
         } else {

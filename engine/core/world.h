@@ -197,9 +197,9 @@ class World {
     // Runs work, charging its CPU time to phase when there is a profiler.
     template <class F>
     void charged(PhaseProfiler::Phase phase, F&& work);
-    // Calls call on every subsystem, each charged to its own phase.
+    // Calls call on every subsystem that has the hook of idleBit, each charged to its own phase.
     template <class F>
-    void forEachSubsystem(F&& call);
+    void forEachSubsystem(unsigned idleBit, F&& call);
     // What the profiler holds for every phase but Other.
     double chargedSeconds() const;
     void physicsSteps();

@@ -101,6 +101,21 @@ void Vehicle::resetWheels() {
     }
 }
 
+btTransform Vehicle::wheelPoseInChassis(int index) const {
+    const btWheelInfo& wheel = m_wheelInfo[index];
+    const btVector3 up = -wheel.m_wheelDirectionCS;
+    const btVector3& right = wheel.m_wheelAxleCS;
+    const btVector3 forward = up.cross(right).normalized();
+    // Columns right, up, forward: the axes set in the constructor.
+    const btMatrix3x3 axes(-right.x(), up.x(), forward.x(), -right.y(), up.y(), forward.y(),
+                           -right.z(), up.z(), forward.z());
+    const btMatrix3x3 steering(btQuaternion(up, wheel.m_steering));
+    const btMatrix3x3 spin(btQuaternion(right, -wheel.m_rotation));
+    return btTransform(steering * spin * axes,
+                       wheel.m_chassisConnectionPointCS +
+                           wheel.m_wheelDirectionCS * wheel.m_raycastInfo.m_suspensionLength);
+}
+
 void Vehicle::drive(const std::vector<WheelDrive>& drives, float dt) {
     drives_ = drives;
     for (int i = 0; i < getNumWheels() && i < static_cast<int>(drives.size()); ++i) {

@@ -67,6 +67,9 @@ class Vehicle final : public btRaycastVehicle {
     void drive(const std::vector<WheelDrive>& drives, float dt);
     void updateVehicle(btScalar step) override;
     Collider* groundCollider(int wheel) const { return raycaster_.hitCollider(wheel); }
+    // The pose Bullet's wheel transform gives the visible wheel, in the chassis frame: its
+    // centre down the suspension, turned by the steering and the spin.
+    btTransform wheelPoseInChassis(int wheel) const;
 
   private:
     void spinFreeWheels(btScalar step);

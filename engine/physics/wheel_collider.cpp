@@ -67,6 +67,14 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     rotation = glm::normalize(toEngine(pose.getRotation()));
 }
 
+bool WheelCollider::getBodyPose(Vec3& position, Quat& rotation) const {
+    if (wheelInfo(body_, index_) == nullptr) return false;
+    const btTransform pose = body_->vehicle->wheelPoseInChassis(index_);
+    position = toEngine(pose.getOrigin()) + body_->centerOfMass();
+    rotation = glm::normalize(toEngine(pose.getRotation()));
+    return true;
+}
+
 float WheelCollider::rpm() const {
     const btWheelInfo* wheel = wheelInfo(body_, index_);
     if (wheel == nullptr) return 0.0f;

@@ -67,6 +67,9 @@ class WheelCollider : public Component {
     // The visible wheel's world pose: its centre, and the car's rotation turned by the steer
     // angle and the wheel's spin. Before the first step, and with no body, the object's own.
     void getWorldPose(Vec3& position, Quat& rotation) const;
+    // The same pose in the frame of the rigidbody's object, left unscaled: false before the
+    // first step and with no body.
+    bool getBodyPose(Vec3& position, Quat& rotation) const;
 
     // Revolutions per minute; positive rolling forward.
     float rpm() const;

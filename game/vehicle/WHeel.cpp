@@ -3,12 +3,32 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace velmoro {
 namespace {
 
 // The caliper follows this share of the steer angle.
 constexpr float kCaliperSteerShare = 0.8f;
+
+// Puts object at a pose given in body's frame, through its parents' local poses, as long as
+// nothing between them is scaled: false (and nothing moved) when that cannot be done.
+bool placeInBody(engine::Transform& object, const engine::Transform& body,
+                 const engine::Vec3& position, const engine::Quat& rotation) {
+    engine::Vec3 parentPosition(0.0f);
+    engine::Quat parentRotation = engine::kQuatIdentity;
+    const engine::Transform* link = object.parent();
+    for (; link != nullptr && link != &body; link = link->parent()) {
+        if (link->localScale() != engine::Vec3(1.0f)) return false;
+        parentPosition = link->localRotation() * parentPosition + link->localPosition();
+        parentRotation = link->localRotation() * parentRotation;
+    }
+    if (link == nullptr || body.lossyScale() != engine::Vec3(1.0f)) return false;
+    const engine::Quat toParent = glm::inverse(parentRotation);
+    object.setLocalRotation(toParent * rotation);
+    object.setLocalPosition(toParent * (position - parentPosition));
+    return true;
+}
 
 }  // namespace
 
@@ -47,11 +67,18 @@ void WHeel::update() {
         lastQueryStep_ = stepTime;
         onBang = !wheel->getGroundHit(WHit);
     }
-    wheel->getWorldPose(pos, quat);
     engine::Transform* mesh = wMesh ? &wMesh->transform() : nullptr;
-    if (mesh != nullptr) {
-        mesh->setRotation(quat);
-        mesh->setPosition(pos);
+    // Placed from the car's frame, the visible wheel needs no world pose of its own.
+    const engine::Rigidbody* body = wheel->attachedRigidbody();
+    engine::Vec3 position;
+    engine::Quat rotation;
+    const bool isPlaced = mesh != nullptr && body != nullptr &&
+                          wheel->getBodyPose(position, rotation) &&
+                          placeInBody(*mesh, body->transform(), position, rotation);
+    if (mesh != nullptr && !isPlaced) {
+        wheel->getWorldPose(position, rotation);
+        mesh->setRotation(rotation);
+        mesh->setPosition(position);
     }
     if (balata) {
         // The steer angle changes now and then; the caliper's turn is worked out when it does.
@@ -65,9 +92,14 @@ void WHeel::update() {
         if (mesh != nullptr && caliper.parent() == mesh->parent()) {
             caliper.setLocalPosition(mesh->localPosition());
         } else {
-            caliper.setPosition(pos);
+            if (mesh == nullptr || isPlaced) wheel->getWorldPose(position, rotation);
+            caliper.setPosition(position);
         }
-        caliper.setRotation(wheel->transform().rotation() * caliperTurn_);
+        if (caliper.parent() == &wheel->transform()) {
+            caliper.setLocalRotation(caliperTurn_);
+        } else {
+            caliper.setRotation(wheel->transform().rotation() * caliperTurn_);
+        }
     }
 }
 

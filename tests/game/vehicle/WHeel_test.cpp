@@ -28,7 +28,6 @@ TEST(WHeelTest, VisibleWheelTakesTheColliderPoseAndTheCaliperOnlySteers) {
         const engine::Transform& visible = wheel->wMesh->transform();
         EXPECT_LT(glm::distance(visible.position(), position), 1e-3f) << wheel->object().name();
         EXPECT_LT(degreesBetween(visible.rotation(), rotation), 0.05f) << wheel->object().name();
-        EXPECT_EQ(wheel->pos, position);
 
         const engine::Transform& caliper = wheel->balata->transform();
         EXPECT_LT(glm::distance(caliper.position(), position), 1e-3f);
