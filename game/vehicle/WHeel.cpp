@@ -11,8 +11,9 @@ namespace {
 // The caliper follows this share of the steer angle.
 constexpr float kCaliperSteerShare = 0.8f;
 
-// Puts object at a pose given in body's frame, through its parents' local poses, as long as
-// nothing between them is scaled: false (and nothing moved) when that cannot be done.
+// Puts object at a pose given in body's frame (body itself unscaled), through its parents'
+// local poses, as long as nothing between them is scaled: false (and nothing moved) when that
+// cannot be done.
 bool placeInBody(engine::Transform& object, const engine::Transform& body,
                  const engine::Vec3& position, const engine::Quat& rotation) {
     engine::Vec3 parentPosition(0.0f);
@@ -23,7 +24,7 @@ bool placeInBody(engine::Transform& object, const engine::Transform& body,
         parentPosition = link->localRotation() * parentPosition + link->localPosition();
         parentRotation = link->localRotation() * parentRotation;
     }
-    if (link == nullptr || body.lossyScale() != engine::Vec3(1.0f)) return false;
+    if (link == nullptr) return false;
     const engine::Quat toParent = glm::inverse(parentRotation);
     object.setLocalRotation(toParent * rotation);
     object.setLocalPosition(toParent * (position - parentPosition));
@@ -68,17 +69,26 @@ void WHeel::update() {
         onBang = !wheel->getGroundHit(WHit);
     }
     engine::Transform* mesh = wMesh ? &wMesh->transform() : nullptr;
-    // Placed from the car's frame, the visible wheel needs no world pose of its own.
+    // The wheel's pose in the car's frame gives its world pose and places the visible wheel
+    // through local poses, with one trip through the physics wheel.
     const engine::Rigidbody* body = wheel->attachedRigidbody();
     engine::Vec3 position;
     engine::Quat rotation;
-    const bool isPlaced = mesh != nullptr && body != nullptr &&
-                          wheel->getBodyPose(position, rotation) &&
-                          placeInBody(*mesh, body->transform(), position, rotation);
+    const bool isInBody = body != nullptr &&
+                          body->transform().lossyScale() == engine::Vec3(1.0f) &&
+                          wheel->getBodyPose(position, rotation);
+    if (isInBody) {
+        const engine::Transform& car = body->transform();
+        pos = car.position() + car.rotation() * position;
+        quat = car.rotation() * rotation;
+    } else {
+        wheel->getWorldPose(pos, quat);
+    }
+    const bool isPlaced =
+        mesh != nullptr && isInBody && placeInBody(*mesh, body->transform(), position, rotation);
     if (mesh != nullptr && !isPlaced) {
-        wheel->getWorldPose(position, rotation);
-        mesh->setRotation(rotation);
-        mesh->setPosition(position);
+        mesh->setRotation(quat);
+        mesh->setPosition(pos);
     }
     if (balata) {
         // The steer angle changes now and then; the caliper's turn is worked out when it does.
@@ -92,8 +102,7 @@ void WHeel::update() {
         if (mesh != nullptr && caliper.parent() == mesh->parent()) {
             caliper.setLocalPosition(mesh->localPosition());
         } else {
-            if (mesh == nullptr || isPlaced) wheel->getWorldPose(position, rotation);
-            caliper.setPosition(position);
+            caliper.setPosition(pos);
         }
         if (caliper.parent() == &wheel->transform()) {
             caliper.setLocalRotation(caliperTurn_);

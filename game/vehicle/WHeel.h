@@ -2,8 +2,8 @@
 // the collider's pose and the brake caliper that turns with the steering but never spins.
 //
 // On each wheel collider's object. Every frame: the collider's ground contact of the last
-// physics step goes into `WHit` (`onBang` = no contact); the visible wheel takes the
-// collider's pose; the caliper takes its position and the collider object's own
+// physics step goes into `WHit` (`onBang` = no contact), its world pose into `pos` / `quat`;
+// the visible wheel takes that pose; the caliper takes `pos` and the collider object's own
 // rotation turned by 0.8 x the steer angle about its up axis. Scene data must draw both so
 // that, at the identity rotation, the axle lies along x (a cylinder mesh turned 90 degrees
 // about z in a child object).
@@ -22,11 +22,13 @@ namespace velmoro {
 
 class WHeel final : public engine::Component {
   public:
-    engine::Ref<engine::WheelCollider> wC;    // the physics wheel
-    engine::Ref<engine::SceneObject> wMesh;   // the visible wheel
-    engine::Ref<engine::SceneObject> balata;  // the visible brake caliper
-    engine::WheelHit WHit;                    // the last ground contact found
-    bool onBang = false;                      // true while the last query found no ground contact
+    engine::Ref<engine::WheelCollider> wC;      // the physics wheel
+    engine::Ref<engine::SceneObject> wMesh;     // the visible wheel
+    engine::Ref<engine::SceneObject> balata;    // the visible brake caliper
+    engine::WheelHit WHit;                      // the last ground contact found
+    engine::Vec3 pos{0.0f};                     // last world position of the wheel pose
+    engine::Quat quat = engine::kQuatIdentity;  // last world rotation of the wheel pose
+    bool onBang = false;                        // true while the last query found no ground contact
 
     // Collider inputs: torque in N m; a motor torque clears the brake and the other way round.
     void _SetTorque(float Torque);

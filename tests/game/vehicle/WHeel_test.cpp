@@ -28,6 +28,8 @@ TEST(WHeelTest, VisibleWheelTakesTheColliderPoseAndTheCaliperOnlySteers) {
         const engine::Transform& visible = wheel->wMesh->transform();
         EXPECT_LT(glm::distance(visible.position(), position), 1e-3f) << wheel->object().name();
         EXPECT_LT(degreesBetween(visible.rotation(), rotation), 0.05f) << wheel->object().name();
+        EXPECT_LT(glm::distance(wheel->pos, position), 1e-3f) << wheel->object().name();
+        EXPECT_LT(degreesBetween(wheel->quat, rotation), 0.05f) << wheel->object().name();
 
         const engine::Transform& caliper = wheel->balata->transform();
         EXPECT_LT(glm::distance(caliper.position(), position), 1e-3f);
