@@ -39,8 +39,8 @@ class TextMeasurer {
 
 class Painter2D : public TextMeasurer {
   public:
-    // False for a painter that only measures (headless): the widgets are laid out and their text
-    // measured as on screen, but nothing that only drawing needs is worked out.
+    // False for a painter that only measures (headless): the widgets are laid out as on screen,
+    // but nothing that only drawing needs (tints, the lines of a text) is worked out.
     virtual bool draws() const { return true; }
 
     // screenPixels: the size of the drawable area this frame.

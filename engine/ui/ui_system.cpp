@@ -24,8 +24,10 @@ void UiSystem::render(World& world) {
         layout_ = &ownLayout_;
     }
     const std::int64_t frame = world.time().frameCount();
-    if (painter_->draws()) tintButtons(frame);
-    prepareText();
+    if (painter_->draws()) {
+        tintButtons(frame);
+        prepareText();
+    }
     draw(frame);
     const auto& errors = sprites_.errors();
     for (; reportedSpriteErrors_ < errors.size(); ++reportedSpriteErrors_) {

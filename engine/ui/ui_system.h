@@ -4,7 +4,7 @@
 // Each frame's render: bring the canvases' layout up to date (the EventSystem's, when there is
 // one, so that touches and drawing read one result), let Buttons tint their images, measure
 // text (a new size is rasterised here, before drawing starts), then draw the widgets in order.
-// With a painter that does not draw, the tints and the drawing are left out.
+// With a painter that does not draw, the tints, the text layout and the drawing are left out.
 #pragma once
 
 #include <cstdint>
