@@ -101,19 +101,15 @@ void Vehicle::resetWheels() {
     }
 }
 
-btTransform Vehicle::wheelPoseInChassis(int index) const {
+WheelPose Vehicle::wheelPoseInChassis(int index) const {
     const btWheelInfo& wheel = m_wheelInfo[index];
-    const btVector3 up = -wheel.m_wheelDirectionCS;
-    const btVector3& right = wheel.m_wheelAxleCS;
-    const btVector3 forward = up.cross(right).normalized();
-    // Columns right, up, forward: the axes set in the constructor.
-    const btMatrix3x3 axes(-right.x(), up.x(), forward.x(), -right.y(), up.y(), forward.y(),
-                           -right.z(), up.z(), forward.z());
-    const btMatrix3x3 steering(btQuaternion(up, wheel.m_steering));
-    const btMatrix3x3 spin(btQuaternion(right, -wheel.m_rotation));
-    return btTransform(steering * spin * axes,
-                       wheel.m_chassisConnectionPointCS +
-                           wheel.m_wheelDirectionCS * wheel.m_raycastInfo.m_suspensionLength);
+    // Mounted down -y and rolling about -x, a wheel's own axes (right, up, forward) are the
+    // chassis's at rest, so its turn is the steering about up after the spin about the axle.
+    const btQuaternion steering(-wheel.m_wheelDirectionCS, wheel.m_steering);
+    const btQuaternion spin(wheel.m_wheelAxleCS, -wheel.m_rotation);
+    return {wheel.m_chassisConnectionPointCS +
+                wheel.m_wheelDirectionCS * wheel.m_raycastInfo.m_suspensionLength,
+            steering * spin};
 }
 
 void Vehicle::drive(const std::vector<WheelDrive>& drives, float dt) {

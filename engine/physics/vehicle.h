@@ -54,6 +54,12 @@ struct WheelMount {
     float frictionSlip = 1.0f;      // tyre grip, in units of the wheel's load
 };
 
+// A wheel's centre and turn in its chassis's frame.
+struct WheelPose {
+    btVector3 position;
+    btQuaternion rotation;
+};
+
 class Vehicle final : public btRaycastVehicle {
   public:
     Vehicle(btRigidBody& chassis, btCollisionWorld& world);
@@ -69,7 +75,7 @@ class Vehicle final : public btRaycastVehicle {
     Collider* groundCollider(int wheel) const { return raycaster_.hitCollider(wheel); }
     // The pose Bullet's wheel transform gives the visible wheel, in the chassis frame: its
     // centre down the suspension, turned by the steering and the spin.
-    btTransform wheelPoseInChassis(int wheel) const;
+    WheelPose wheelPoseInChassis(int wheel) const;
 
   private:
     void spinFreeWheels(btScalar step);

@@ -69,9 +69,9 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
 
 bool WheelCollider::getBodyPose(Vec3& position, Quat& rotation) const {
     if (wheelInfo(body_, index_) == nullptr) return false;
-    const btTransform pose = body_->vehicle->wheelPoseInChassis(index_);
-    position = toEngine(pose.getOrigin()) + body_->centerOfMass();
-    rotation = glm::normalize(toEngine(pose.getRotation()));
+    const detail::WheelPose pose = body_->vehicle->wheelPoseInChassis(index_);
+    position = toEngine(pose.position) + body_->centerOfMass();
+    rotation = glm::normalize(toEngine(pose.rotation));
     return true;
 }
 
