@@ -1,6 +1,7 @@
 // The chase camera's registration and its step behind the target.
 #include "game/cameras/CameraFollow.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -108,9 +109,19 @@ void CameraFollow::settleClearance() {
 void CameraFollow::place(const engine::Vec3& at) {
     engine::Transform& self = transform();
     self.setPosition(at);
-    self.lookAt(lookPoint_);
-    self.setRotation(engine::quatAngleAxis(-(angle * angleFollowStrength), engine::kVec3Up) *
-                     self.rotation());
+    // Turned as looking at the point (lookAt) and then yawing would, in one setting.
+    const engine::Vec3 direction = lookPoint_ - self.position();
+    engine::Quat facing = self.rotation();
+    if (!(glm::length(direction) < 1e-6f)) {
+        facing = glm::normalize(engine::lookRotation(direction, engine::kVec3Up));
+    }
+    // A mount's yaw is none at every step: its turn is worked out again only when it changes.
+    const float yawDegrees = -(angle * angleFollowStrength);
+    if (std::bit_cast<std::uint32_t>(yawDegrees) != yawDegreesBits_) {
+        yawDegreesBits_ = std::bit_cast<std::uint32_t>(yawDegrees);
+        yaw_ = engine::quatAngleAxis(yawDegrees, engine::kVec3Up);
+    }
+    self.setRotation(yaw_ * facing);
 }
 
 engine::Vec3 CameraFollow::cleared(const engine::Vec3& wanted) {

@@ -65,6 +65,9 @@ class CameraFollow final : public engine::Component {
     float init_smooth = 0.0f;  // kept under its name; nothing reads it
 
     engine::Vec3 lookPoint_{0.0f};  // of this step
+    // The yaw into the turn last set, as the bits of its angle in degrees, and its rotation.
+    std::uint32_t yawDegreesBits_ = 0;  // +0 degrees
+    engine::Quat yaw_ = engine::kQuatIdentity;
     engine::Vec3 unclearedPlace_{0.0f};
     bool isClearancePending_ = false;  // a mount placed without its clearance yet
     // The last ray: where it started, what it found, and the physics' change count then.
