@@ -299,6 +299,7 @@ void World::discard(SceneObject& root) {
 
 void World::destroy(SceneObject& object) {
     if (object.isDestroyPending_) return;
+    ++hierarchyVersion_;  // what is about to go is no longer found
     // The whole subtree is marked and queued now: nothing is called back on it meanwhile, and a
     // child moved out of it before the end of the frame still goes.
     for (SceneObject* o : treeInOrder(object)) {
@@ -310,6 +311,7 @@ void World::destroy(SceneObject& object) {
 
 void World::destroy(Component& component) {
     if (component.isDestroyPending_) return;
+    ++hierarchyVersion_;
     component.isDestroyPending_ = true;
     componentDestroyQueue_.push_back(&component);
 }

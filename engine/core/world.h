@@ -143,8 +143,9 @@ class World {
     const std::vector<SceneObject*>& roots() const { return roots_; }
     std::size_t liveComponentCount() const { return live_.size(); }
     // Changes whenever the running scene's shape may have changed: an object or component
-    // joined or left, an object moved in the hierarchy, an object's active flag in the tree or
-    // a component's enabled state changed. Caches of the tree's shape compare it.
+    // joined, was marked to be destroyed or left, an object moved in the hierarchy, an object's
+    // active flag in the tree or a component's enabled state changed. Caches of the tree's
+    // shape compare it.
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // --- Scenes -----------------------------------------------------------------------------

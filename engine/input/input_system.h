@@ -118,6 +118,8 @@ class InputSystem final : public Subsystem {
     bool isGamepadConnected() const { return isGamepadConnected_; }
     bool getGamepadButton(GamepadButton button) const;      // held
     bool getGamepadButtonDown(GamepadButton button) const;  // went down this frame
+    // Some key or gamepad button went down this frame.
+    bool isAnyKeyOrPadButtonDown() const { return keysDown_.any() || padButtonsDown_.any(); }
     // The pad's own reading of an axis (dead zone not applied), 0 without a pad.
     float gamepadAxis(GamepadAxis axis) const;
     // "Horizontal", "Vertical" (smoothed toward the keys' value and back; a pad's left stick,

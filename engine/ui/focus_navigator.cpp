@@ -223,23 +223,28 @@ std::optional<FocusDirection> FocusNavigator::directionPressed(const InputSystem
     return held;
 }
 
-FocusPanel* FocusNavigator::findFrontPanel(World& world) const {
-    FocusPanel* front = nullptr;
-    // Worked out only once a second panel is shown: most frames have one.
+FocusPanel* FocusNavigator::findFrontPanel(World& world) {
+    if (world.hierarchyVersion() != shownPanelsVersion_) {
+        shownPanelsVersion_ = world.hierarchyVersion();
+        shownPanels_.clear();
+        world.visitComponents<FocusPanel>([&](FocusPanel& panel) {
+            if (panel.enabled()) shownPanels_.push_back(&panel);
+        });
+    }
+    if (shownPanels_.empty()) return nullptr;
+    FocusPanel* front = shownPanels_.front();
+    // Worked out only while a second panel is shown (a canvas's sorting order may change at
+    // any time): most frames have one.
     std::optional<DrawKey> frontKey;
-    world.visitComponents<FocusPanel>([&](FocusPanel& panel) {
-        if (!panel.enabled()) return;
-        if (front == nullptr) {
-            front = &panel;
-            return;
-        }
+    for (std::size_t i = 1; i < shownPanels_.size(); ++i) {
+        FocusPanel& panel = *shownPanels_[i];
         if (!frontKey) frontKey = drawKeyOf(world, front->object());
         DrawKey key = drawKeyOf(world, panel.object());
         if (*frontKey < key) {
             front = &panel;
             frontKey = std::move(key);
         }
-    });
+    }
     return front;
 }
 
@@ -304,6 +309,7 @@ void FocusNavigator::click(World& world, SceneObject& object) {
 }
 
 void FocusNavigator::runShortcuts(World& world, const InputSystem& input, const FocusPanel& panel) {
+    if (!input.isAnyKeyOrPadButtonDown()) return;
     // One click a frame: it may change which panel is in front.
     ButtonShortcut* due = nullptr;
     world.visitComponents<ButtonShortcut>([&](ButtonShortcut& shortcut) {

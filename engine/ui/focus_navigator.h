@@ -18,6 +18,7 @@
 // In the render phase, after the UiSystem, it paints the outline in a painter frame of its own.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -67,13 +68,16 @@ class FocusNavigator final : public Subsystem {
   private:
     std::optional<FocusDirection> heldDirection(const InputSystem& input) const;
     std::optional<FocusDirection> directionPressed(const InputSystem& input, float dt);
-    FocusPanel* findFrontPanel(World& world) const;
+    FocusPanel* findFrontPanel(World& world);
     bool isValidFocus(const FocusPanel& panel) const;
     void pickFocus(const CanvasLayout& layout, FocusPanel& panel);
     void move(const CanvasLayout& layout, FocusPanel& panel, FocusDirection direction);
     void click(World& world, SceneObject& object);
     void runShortcuts(World& world, const InputSystem& input, const FocusPanel& panel);
 
+    // The enabled panels of active objects, in creation order, as the tree was at a version.
+    std::vector<FocusPanel*> shownPanels_;
+    std::uint64_t shownPanelsVersion_ = 0;
     Ref<FocusPanel> front_;
     Ref<SceneObject> focused_;
     std::vector<std::pair<Ref<FocusPanel>, Ref<SceneObject>>> remembered_;

@@ -10,6 +10,13 @@
 namespace velmoro::engine::testing {
 namespace {
 
+// A click handler that takes its own object away.
+class Closer final : public Component {
+  public:
+    void Close() { world().destroy(object()); }
+    static void describe(ClassBuilder<Closer>& c) { c.method("Close", &Closer::Close); }
+};
+
 class FocusNavigatorTest : public ::testing::Test, public UiFixture {
   protected:
     FocusNavigatorTest() {
@@ -93,6 +100,24 @@ TEST_F(FocusNavigatorTest, ShortcutsClickOnlyWhileTheirPanelIsInFront) {
     frames();
     padY();
     EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(FocusNavigatorTest, TheFrontPanelFollowsSortingOrdersAndAPanelClosedByItsOwnButton) {
+    registry.add<Closer>("Closer");
+    SceneObject& over = canvas("Over");
+    Canvas& overCanvas = *over.getComponent<Canvas>();
+    overCanvas.sortingOrder = -1;  // drawn under the menu's canvas
+    SceneObject& popup = widget(over, "Popup", {{0, 0}, {1280, 720}});
+    FocusPanel& popupPanel = popup.addComponent<FocusPanel>();
+    button(popup, "Ok", {{500, 300}, {700, 400}}).onClick.add(popup.addComponent<Closer>(), "Close");
+    frames();
+    EXPECT_EQ(navigator->frontPanel(), menuPanel);
+    overCanvas.sortingOrder = 1;
+    frames();
+    EXPECT_EQ(navigator->frontPanel(), &popupPanel);
+    // The tap's click takes the popup away in the input phase: the menu is in front at once.
+    tap({600, 350});
+    EXPECT_EQ(navigator->frontPanel(), menuPanel);
 }
 
 TEST_F(FocusNavigatorTest, AHeldDirectionRepeatsButNotOneHeldBeforeThePanelCameToTheFront) {
