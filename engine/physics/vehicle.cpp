@@ -73,7 +73,7 @@ Vehicle::Vehicle(btRigidBody& chassis, btCollisionWorld& world)
 
 void Vehicle::mountWheel(const WheelMount& mount) {
     // Down the car's y axis, rolling about its x axis: an axle of -x makes the wheel's
-    // forward +z, the car's forward.
+    // forward +z, the car's forward (its pose in the chassis counts on these axes).
     btWheelInfo& wheel =
         addWheel(mount.connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), mount.restLength,
                  mount.radius, kTuning, mount.connection.z() > 0);
@@ -104,12 +104,19 @@ void Vehicle::resetWheels() {
 WheelPose Vehicle::wheelPoseInChassis(int index) const {
     const btWheelInfo& wheel = m_wheelInfo[index];
     // Mounted down -y and rolling about -x, a wheel's own axes (right, up, forward) are the
-    // chassis's at rest, so its turn is the steering about up after the spin about the axle.
-    const btQuaternion steering(-wheel.m_wheelDirectionCS, wheel.m_steering);
-    const btQuaternion spin(wheel.m_wheelAxleCS, -wheel.m_rotation);
+    // chassis's at rest, so its turn is the steering about +y after the spin about the axle,
+    // which turns it about +x by its roll angle: (0, sin s, 0, cos s) (sin r, 0, 0, cos r) for
+    // the half angles s and r.
+    const btScalar halfSteer = wheel.m_steering * btScalar(0.5);
+    const btScalar halfRoll = wheel.m_rotation * btScalar(0.5);
+    const btScalar sinSteer = std::sin(halfSteer);
+    const btScalar cosSteer = std::cos(halfSteer);
+    const btScalar sinRoll = std::sin(halfRoll);
+    const btScalar cosRoll = std::cos(halfRoll);
     return {wheel.m_chassisConnectionPointCS +
                 wheel.m_wheelDirectionCS * wheel.m_raycastInfo.m_suspensionLength,
-            steering * spin};
+            btQuaternion(cosSteer * sinRoll, sinSteer * cosRoll, -(sinSteer * sinRoll),
+                         cosSteer * cosRoll)};
 }
 
 void Vehicle::drive(const std::vector<WheelDrive>& drives, float dt) {
