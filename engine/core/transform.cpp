@@ -79,6 +79,12 @@ void Transform::setLocalRotation(const Quat& q) {
     changed();
 }
 
+void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    changed();
+}
+
 Vec3 Transform::localEulerAngles() const {
     return eulerFromQuat(localRotation_);
 }

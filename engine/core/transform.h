@@ -52,6 +52,8 @@ class Transform {
         changed();
     }
     void setLocalRotation(const Quat& q);
+    // Both at once, heard as one change.
+    void setLocalPositionAndRotation(const Vec3& p, const Quat& q);
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
         changed();

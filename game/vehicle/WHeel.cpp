@@ -26,8 +26,7 @@ bool placeInBody(engine::Transform& object, const engine::Transform& body,
     }
     if (link == nullptr) return false;
     const engine::Quat toParent = glm::inverse(parentRotation);
-    object.setLocalRotation(toParent * rotation);
-    object.setLocalPosition(toParent * (position - parentPosition));
+    object.setLocalPositionAndRotation(toParent * (position - parentPosition), toParent * rotation);
     return true;
 }
 
@@ -99,14 +98,18 @@ void WHeel::update() {
         }
         engine::Transform& caliper = balata->transform();
         // Beside the wheel under one parent, the caliper's local position is the wheel's.
-        if (mesh != nullptr && caliper.parent() == mesh->parent()) {
-            caliper.setLocalPosition(mesh->localPosition());
-        } else {
-            caliper.setPosition(pos);
-        }
+        const bool isBesideWheel = mesh != nullptr && caliper.parent() == mesh->parent();
         if (caliper.parent() == &wheel->transform()) {
-            caliper.setLocalRotation(caliperTurn_);
+            caliper.setLocalPositionAndRotation(isBesideWheel
+                                                    ? mesh->localPosition()
+                                                    : caliper.parent()->inverseTransformPoint(pos),
+                                                caliperTurn_);
         } else {
+            if (isBesideWheel) {
+                caliper.setLocalPosition(mesh->localPosition());
+            } else {
+                caliper.setPosition(pos);
+            }
             caliper.setRotation(wheel->transform().rotation() * caliperTurn_);
         }
     }

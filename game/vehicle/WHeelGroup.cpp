@@ -23,8 +23,9 @@ void WHeelGroup::describe(engine::ClassBuilder<WHeelGroup>& c) {
 
 template <class F>
 void WHeelGroup::forEachWheel(F&& f) const {
-    for (const engine::Ref<WHeel>& wheel : {FL, FR, RL, RR}) {
-        if (WHeel* w = wheel.get()) f(*w);
+    // Through pointers: a list of the refs themselves would copy each one's lifetime watch.
+    for (const engine::Ref<WHeel>* wheel : {&FL, &FR, &RL, &RR}) {
+        if (WHeel* w = wheel->get()) f(*w);
     }
 }
 
@@ -39,8 +40,8 @@ void WHeelGroup::_SetBrake(float brake) {
 }
 
 void WHeelGroup::_SteerAngle(float steerAngle) {
-    for (const engine::Ref<WHeel>& wheel : {FL, FR}) {
-        if (WHeel* w = wheel.get()) w->_SteerAngle(steerAngle);
+    for (const engine::Ref<WHeel>* wheel : {&FL, &FR}) {
+        if (WHeel* w = wheel->get()) w->_SteerAngle(steerAngle);
     }
 }
 

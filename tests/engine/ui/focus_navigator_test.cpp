@@ -109,7 +109,8 @@ TEST_F(FocusNavigatorTest, TheFrontPanelFollowsSortingOrdersAndAPanelClosedByIts
     overCanvas.sortingOrder = -1;  // drawn under the menu's canvas
     SceneObject& popup = widget(over, "Popup", {{0, 0}, {1280, 720}});
     FocusPanel& popupPanel = popup.addComponent<FocusPanel>();
-    button(popup, "Ok", {{500, 300}, {700, 400}}).onClick.add(popup.addComponent<Closer>(), "Close");
+    button(popup, "Ok", {{500, 300}, {700, 400}})
+        .onClick.add(popup.addComponent<Closer>(), "Close");
     frames();
     EXPECT_EQ(navigator->frontPanel(), menuPanel);
     overCanvas.sortingOrder = 1;
