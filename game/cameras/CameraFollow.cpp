@@ -74,7 +74,10 @@ void CameraFollow::fixedUpdate() {
         targetForward = engine::damped_approach(targetForward, forward, targetForwardVelocity,
                                                 smoothing, world().time().deltaTime());
     }
-    angle = AngleSigned(forward, followedPosition - self.position(), engine::kVec3Up);
+    // Only a camera that yaws into the turn needs the lag (the mounts do not).
+    angle = angleFollowStrength != 0.0f
+                ? AngleSigned(forward, followedPosition - self.position(), engine::kVec3Up)
+                : 0.0f;
 
     // targetForward is left unnormalised: while the heading swings it is shorter than 1 and
     // the camera comes closer, which softens the swing.

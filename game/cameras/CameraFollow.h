@@ -58,8 +58,9 @@ class CameraFollow final : public engine::Component {
     // Looks again at what the target and this object carry, when the scene's shape changed.
     void refreshShape(const engine::Transform& followed);
 
-    bool firstFrame = true;            // the next step takes the target's heading without smoothing
-    float angle = 0.0f;                // the heading lag of the current step, degrees
+    bool firstFrame = true;  // the next step takes the target's heading without smoothing
+    // The heading lag of the current step, degrees (0 while nothing yaws by it).
+    float angle = 0.0f;
     engine::Vec3 targetForward{0.0f};  // the target's smoothed heading (not normalised)
     engine::Vec3 targetForwardVelocity{0.0f};
     float init_smooth = 0.0f;  // kept under its name; nothing reads it
