@@ -585,7 +585,7 @@ void World::physicsSteps() {
             time_.isInPhysicsStep_ = true;
             runPhase(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
         });
-        forEachSubsystem(Subsystem::kIdlePhysicsStep,
+        forEachSubsystem(physicsStepHooks_,
                          [this](Subsystem& s) { s.physicsStep(*this, Time::kFixedDeltaTime); });
         time_.isInPhysicsStep_ = false;
     }
@@ -603,7 +603,7 @@ void World::frame(float unscaledDt) {
     const double start = profiler_ != nullptr ? PhaseProfiler::threadCpuSeconds() : 0.0;
     const double chargedBefore = profiler_ != nullptr ? chargedSeconds() : 0.0;
     physicsSteps();
-    forEachSubsystem(Subsystem::kIdleInput, [this](Subsystem& s) { s.input(*this); });
+    forEachSubsystem(inputHooks_, [this](Subsystem& s) { s.input(*this); });
 
     charged(PhaseProfiler::Phase::Game, [this] {
         runPendingStarts();
@@ -611,9 +611,9 @@ void World::frame(float unscaledDt) {
         scheduler_.run();
         runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
     });
-    forEachSubsystem(Subsystem::kIdleRender, [this](Subsystem& s) { s.render(*this); });
+    forEachSubsystem(renderHooks_, [this](Subsystem& s) { s.render(*this); });
     endOfFrame();
-    forEachSubsystem(Subsystem::kIdleEndOfFrame, [this](Subsystem& s) { s.endOfFrame(*this); });
+    forEachSubsystem(endOfFrameHooks_, [this](Subsystem& s) { s.endOfFrame(*this); });
     if (profiler_ != nullptr) {
         // What no phase was charged with: destroys, scene loads, unassigned subsystems' calls.
         const double spent = PhaseProfiler::threadCpuSeconds() - start;
@@ -634,13 +634,18 @@ void World::charged(PhaseProfiler::Phase phase, F&& work) {
 }
 
 template <class F>
-void World::forEachSubsystem(unsigned idleBit, F&& call) {
-    for (auto& s : subsystems_) {
-        if ((s->idleHooks_ & idleBit) != 0) continue;
-        if (profiler_ == nullptr || profiler_->phaseOf(*s) == PhaseProfiler::Phase::Other) {
-            call(*s);
+void World::forEachSubsystem(HookList& hooks, F&& call) {
+    for (std::size_t i = 0; i < hooks.subsystems.size();) {
+        Subsystem& s = *hooks.subsystems[i];
+        if (profiler_ == nullptr || profiler_->phaseOf(s) == PhaseProfiler::Phase::Other) {
+            call(s);
         } else {
-            charged(profiler_->phaseOf(*s), [&] { call(*s); });
+            charged(profiler_->phaseOf(s), [&] { call(s); });
+        }
+        if ((s.idleHooks_ & hooks.idleBit) != 0) {
+            hooks.subsystems.erase(hooks.subsystems.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
         }
     }
 }

@@ -63,6 +63,8 @@ class World {
         const std::size_t slot = typeSlot<T, Subsystem>();
         if (slot >= subsystemsBySlot_.size()) subsystemsBySlot_.resize(slot + 1, nullptr);
         subsystemsBySlot_[slot] = subsystem.get();
+        for (HookList* hooks : {&physicsStepHooks_, &inputHooks_, &renderHooks_, &endOfFrameHooks_})
+            hooks->subsystems.push_back(subsystem.get());
         subsystems_.push_back(std::move(subsystem));
         return added;
     }
@@ -198,9 +200,16 @@ class World {
     // Runs work, charging its CPU time to phase when there is a profiler.
     template <class F>
     void charged(PhaseProfiler::Phase phase, F&& work);
-    // Calls call on every subsystem that has the hook of idleBit, each charged to its own phase.
+    // The subsystems that may have a hook of their own, in the order added: one whose hook
+    // turns out to be the idle default leaves the list, so that a frame does not even look at
+    // it again.
+    struct HookList {
+        unsigned idleBit = 0;
+        std::vector<Subsystem*> subsystems;
+    };
+    // Calls call on every subsystem of the list, each charged to its own phase.
     template <class F>
-    void forEachSubsystem(unsigned idleBit, F&& call);
+    void forEachSubsystem(HookList& hooks, F&& call);
     // What the profiler holds for every phase but Other.
     double chargedSeconds() const;
     void physicsSteps();
@@ -288,6 +297,10 @@ class World {
     int targetFrameRate_ = 60;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    HookList physicsStepHooks_{Subsystem::kIdlePhysicsStep, {}};
+    HookList inputHooks_{Subsystem::kIdleInput, {}};
+    HookList renderHooks_{Subsystem::kIdleRender, {}};
+    HookList endOfFrameHooks_{Subsystem::kIdleEndOfFrame, {}};
     PhaseProfiler* profiler_ = nullptr;
     // By typeSlot<T, Subsystem>() of the type each was added as.
     std::vector<Subsystem*> subsystemsBySlot_;
