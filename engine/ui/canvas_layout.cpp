@@ -242,7 +242,8 @@ bool CanvasLayout::isCurrent(const RectTransform& rect) const {
 
 const LaidOutWidget* CanvasLayout::hitTest(Vec2 point) const {
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
-        if (it->isTouchTarget() && it->screen.contains(point) && it->clip.contains(point))
+        // The rects first: they are in the list, the components behind them are not.
+        if (it->screen.contains(point) && it->clip.contains(point) && it->isTouchTarget())
             return &*it;
     }
     return nullptr;
