@@ -324,6 +324,8 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         const int dumpCode = writeTreeDump(world, *options.dumpTree);
         if (exitCode == engine::kExitDone) exitCode = dumpCode;
     }
+    // Nothing draws after the world: the process's exit takes the window back fastest.
+    if (window) window->leaveToProcessExit();
     return exitCode;
 }
 

@@ -97,6 +97,7 @@ Window::Window(const WindowOptions& options) {
 
 Window::~Window() {
     input_.reset();  // closes its controllers while SDL still runs
+    if (isLeftToProcessExit_) return;
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(kSubsystems);
