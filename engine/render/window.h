@@ -87,6 +87,9 @@ class Window {
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     std::unique_ptr<SdlInput> input_;
+    // Game controllers: started at the first poll after the first swap.
+    enum class Pads { Waiting, Due, Started, Unavailable };
+    Pads pads_ = Pads::Waiting;
     bool isQuitRequested_ = false;
     bool isLeftToProcessExit_ = false;
     int screenshotRequests_ = 0;
