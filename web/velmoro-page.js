@@ -104,17 +104,21 @@ function onFirstTap() {
   }
 }
 
-// The game's code, compiling as it downloads, from the page's first moment: the WebGL2 check
-// below holds the page up for a while on a slow device, and the compile need not wait for it. A
-// server that does not call the file application/wasm gets it compiled once it is all here.
-function compileGame() {
+// The game's code, compiling as it downloads, from the page's first moment (a server that does
+// not call the file application/wasm gets it compiled once it is all here). `meanwhile` runs once
+// the compile has begun, away from the page's thread, which is then free for the page's own work.
+function compileGame(meanwhile) {
   return fetch('velmoro.wasm', { credentials: 'same-origin' }).then((response) => {
     if (!response.ok) throw new Error(`velmoro.wasm: ${response.status}`);
-    return WebAssembly.compileStreaming(response.clone())
+    const compiled = WebAssembly.compileStreaming(response.clone())
       .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    setTimeout(meanwhile, 0);
+    return compiled;
   });
 }
-const compiledGame = typeof WebAssembly === 'object' ? compileGame() : null;
+const compiledGame = typeof WebAssembly === 'object' && hasWebGl2()
+  ? compileGame(startAudioSide)
+  : null;
 function instantiateGame(imports, receive) {
   compiledGame
     .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
@@ -133,7 +137,8 @@ function startAudioSide() {
   } catch { /* no sound here: the game plays silent */ }
 }
 
-// The data folder is kept in IndexedDB: read back before the game starts; the store's every
+// The data folder is kept in IndexedDB: read back before the game starts, while its code still
+// compiles (the game's file system is there as soon as its script has run); the store's every
 // commit writes it there again before the game goes on (fsync).
 const kDataDir = '/data';
 function mountProgress() {
@@ -150,7 +155,7 @@ window.Module = {
   canvas: document.getElementById('canvas'),
   // A script of the page's own (a test's, say) may add options before this one runs.
   arguments: ['--data-dir', kDataDir, '--controls', 'device', ...(window.velmoroOptions || [])],
-  preRun: [mountProgress],
+  preInit: [mountProgress],
   instantiateWasm: instantiateGame,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
@@ -179,5 +184,4 @@ if (compiledGame === null || !hasWebGl2()) {
   script.src = 'velmoro.js';
   script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload.');
   document.body.appendChild(script);
-  startAudioSide();
 }
