@@ -137,8 +137,7 @@ function startAudioSide() {
   } catch { /* no sound here: the game plays silent */ }
 }
 
-// The data folder is kept in IndexedDB: read back before the game starts, while its code still
-// compiles (the game's file system is there as soon as its script has run); the store's every
+// The data folder is kept in IndexedDB: read back before the game starts; the store's every
 // commit writes it there again before the game goes on (fsync).
 const kDataDir = '/data';
 function mountProgress() {
@@ -155,7 +154,7 @@ window.Module = {
   canvas: document.getElementById('canvas'),
   // A script of the page's own (a test's, say) may add options before this one runs.
   arguments: ['--data-dir', kDataDir, '--controls', 'device', ...(window.velmoroOptions || [])],
-  preInit: [mountProgress],
+  preRun: [mountProgress],
   instantiateWasm: instantiateGame,
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
