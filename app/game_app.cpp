@@ -107,12 +107,31 @@ class StoreErrorsToLog {
     engine::SqlitePreferenceStore& store_;
 };
 
+// The run's world. It is ended when the run is (its objects destroyed, with every callback,
+// and its subsystems gone), but never freed: the process's exit takes its memory back at once.
+// Held here, where leak checks see it.
+engine::World* runWorld = nullptr;
+
+// Ends the run's world where a world of the run's own would be destroyed.
+class WorldEnd {
+  public:
+    explicit WorldEnd(engine::World& world) : world_(world) {}
+    ~WorldEnd() { world_.end(); }
+    WorldEnd(const WorldEnd&) = delete;
+    WorldEnd& operator=(const WorldEnd&) = delete;
+
+  private:
+    engine::World& world_;
+};
+
 int runGame(const Options& options, const std::filesystem::path& contentDir,
             const std::filesystem::path& dataDir, Store& opened) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
-    // GL objects when the world goes.
+    // GL objects when the world ends.
     std::unique_ptr<engine::Window> window;
-    engine::World world;
+    runWorld = new engine::World;
+    engine::World& world = *runWorld;
+    const WorldEnd worldEnd(world);
     engine::Log& log = world.log();
     log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
     log.setLineListener(keepLogLineForCrashReport);
