@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <random>
 
@@ -124,8 +125,46 @@ class WorldEnd {
     engine::World& world_;
 };
 
+// What the start reads from the content folder: the component classes, the headless world's
+// parts and the scene list. It is read on a thread of its own while the main thread opens the
+// store and the log (where there are no threads, in the browser, when it is first needed), and
+// each failure is thrown where the start meets it, as if it had been read there.
+struct StartReads {
+    std::unique_ptr<engine::ComponentRegistry> registry;
+    std::optional<GameWorldParts> headless;
+    std::exception_ptr headlessError;
+    std::unique_ptr<engine::ContentLibrary> content;
+    std::exception_ptr contentError;
+};
+
+std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, bool isHeadless) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr auto kLaunch = std::launch::deferred;
+#else
+    constexpr auto kLaunch = std::launch::async;
+#endif
+    return std::async(kLaunch, [contentDir, isHeadless] {
+        StartReads reads;
+        reads.registry = std::make_unique<engine::ComponentRegistry>();
+        registerGameComponents(*reads.registry);
+        if (isHeadless) {
+            try {
+                reads.headless = headlessParts(contentDir);
+            } catch (...) {
+                reads.headlessError = std::current_exception();
+            }
+        }
+        try {
+            reads.content = std::make_unique<engine::ContentLibrary>(contentDir, *reads.registry);
+        } catch (...) {
+            reads.contentError = std::current_exception();
+        }
+        return reads;
+    });
+}
+
 int runGame(const Options& options, const std::filesystem::path& contentDir,
-            const std::filesystem::path& dataDir, Store& opened) {
+            const std::filesystem::path& dataDir, Store& opened, std::future<StartReads>& read) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
     // GL objects when the world ends.
     std::unique_ptr<engine::Window> window;
@@ -152,8 +191,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     world.random().seed(
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
-    engine::ComponentRegistry registry;
-    registerGameComponents(registry);
+    StartReads reads = read.get();
 
     if (!options.isHeadless) {
         try {
@@ -184,9 +222,13 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     GameWorldParts parts;
     try {
         // The screenshot at exit is taken after the last swap: the picture must outlive it.
-        parts = window ? windowParts(contentDir, *window,
-                                     {.isPictureKept = options.screenshot.has_value()})
-                       : headlessParts(contentDir);
+        if (window) {
+            parts = windowParts(contentDir, *window,
+                                {.isPictureKept = options.screenshot.has_value()});
+        } else {
+            if (reads.headlessError) std::rethrow_exception(reads.headlessError);
+            parts = std::move(*reads.headless);
+        }
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -194,7 +236,8 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
-        content = std::make_unique<engine::ContentLibrary>(contentDir, registry);
+        if (reads.contentError) std::rethrow_exception(reads.contentError);
+        content = std::move(reads.content);
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -356,6 +399,7 @@ int runApp(const Options& options) {
     }
 
     std::filesystem::path contentDir;
+    std::future<StartReads> read;
     if (!options.isPrefsCommand) {
         try {
             const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
@@ -367,6 +411,7 @@ int runApp(const Options& options) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
+        read = readAtStart(contentDir, options.isHeadless);
     }
 
     std::filesystem::path dataDir;
@@ -399,7 +444,7 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, contentDir, dataDir, opened);
+    return runGame(options, contentDir, dataDir, opened, read);
 }
 
 }  // namespace velmoro

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/data_value.h"
@@ -23,6 +24,7 @@ namespace velmoro::engine {
 
 class World;
 class SceneObject;
+class JsonPrefetch;
 
 // A file of the content folder as messages name it: relative to the folder that holds the
 // content folder ("content/meshes/car.gltf"), as the paths read, without asking the disk.
@@ -85,6 +87,10 @@ class ContentLibrary final : public SceneSource {
     std::string label(const std::filesystem::path& file) const {
         return contentLabel(contentDir_, file);
     }
+    // The files of the templates a scene's objects copy that are not loaded in the world yet,
+    // each once, in the order the scene names them.
+    std::vector<std::filesystem::path> templateFilesNamedIn(const World& world,
+                                                            const DataValue& objects) const;
 
     std::filesystem::path contentDir_;
     const ComponentRegistry& registry_;
@@ -95,6 +101,8 @@ class ContentLibrary final : public SceneSource {
     mutable std::map<std::string, std::set<std::string, std::less<>>, std::less<>> templateFolders_;
     TemplateMaker maker_;
     std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
+    // While a scene is built: its templates' files, read ahead on a thread of their own.
+    JsonPrefetch* prefetch_ = nullptr;
 };
 
 // True for a template path made of plain names ("cars/car0"): no "..", no absolute path.
