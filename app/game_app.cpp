@@ -137,13 +137,19 @@ struct StartReads {
     std::exception_ptr contentError;
 };
 
-std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, bool isHeadless) {
+// The scene the run starts in.
+int firstScene(const Options& options) {
+    return options.isBenchmark ? kGameplayScene : options.scene;
+}
+
+std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, bool isHeadless,
+                                    int scene) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     constexpr auto kLaunch = std::launch::deferred;
 #else
     constexpr auto kLaunch = std::launch::async;
 #endif
-    return std::async(kLaunch, [contentDir, isHeadless] {
+    return std::async(kLaunch, [contentDir, isHeadless, scene] {
         StartReads reads;
         reads.registry = std::make_unique<engine::ComponentRegistry>();
         registerGameComponents(*reads.registry);
@@ -156,6 +162,7 @@ std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, boo
         }
         try {
             reads.content = std::make_unique<engine::ContentLibrary>(contentDir, *reads.registry);
+            reads.content->readAhead(scene);
         } catch (...) {
             reads.contentError = std::current_exception();
         }
@@ -320,7 +327,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         }
     }
     try {
-        world.loadSceneNow(options.isBenchmark ? kGameplayScene : options.scene);
+        world.loadSceneNow(firstScene(options));
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -411,7 +418,7 @@ int runApp(const Options& options) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
-        read = readAtStart(contentDir, options.isHeadless);
+        read = readAtStart(contentDir, options.isHeadless, firstScene(options));
     }
 
     std::filesystem::path dataDir;

@@ -48,6 +48,31 @@ void checkSceneKeys(const DataValue& scene, const std::string& where) {
     }
 }
 
+// The templates that the objects of a list (and their children) copy, each once, in the order
+// the scene builder meets them: depth first, children in the order written.
+std::vector<std::string> templatesNamedIn(const DataValue& objects) {
+    std::vector<std::string> names;
+    std::vector<const DataValue*> pending;
+    const auto pushAll = [&pending](const DataValue& list) {
+        if (!list.isList()) return;
+        for (auto it = list.asList().rbegin(); it != list.asList().rend(); ++it) {
+            pending.push_back(&*it);
+        }
+    };
+    pushAll(objects);
+    while (!pending.empty()) {
+        const DataValue& object = *pending.back();
+        pending.pop_back();
+        if (const DataValue* children = object.find("children")) pushAll(*children);
+        const DataValue* path = object.find("template");
+        if (path == nullptr || !path->isString() || !isSafeTemplatePath(path->asString())) continue;
+        if (std::find(names.begin(), names.end(), path->asString()) == names.end()) {
+            names.push_back(path->asString());
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry)
@@ -90,6 +115,29 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     }
 }
 
+ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::readAhead(int buildIndex) {
+    const auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end() || it->second.objects) return;
+    // Then the files of the templates the scene copies: the thread knows nothing of the
+    // library's state (what is loaded, overridden or made), so it takes each template's own
+    // file, which the load only takes when it is the one to read.
+    const auto followUp = [contentDir = contentDir_](const DataValue& scene) {
+        std::vector<JsonPrefetch::File> files;
+        const DataValue* objects = scene.find("objects");
+        if (objects == nullptr) return files;
+        for (const std::string& name : templatesNamedIn(*objects)) {
+            std::filesystem::path file = contentDir / "templates" / (name + ".json");
+            std::string fileLabel = contentLabel(contentDir, file);
+            files.push_back({std::move(file), std::move(fileLabel)});
+        }
+        return files;
+    };
+    sceneAhead_ = std::make_unique<JsonPrefetch>(
+        std::vector<JsonPrefetch::File>{{it->second.file, label(it->second.file)}}, followUp);
+}
+
 std::string contentLabel(const std::filesystem::path& contentDir,
                          const std::filesystem::path& file) {
     const auto relative = file.lexically_relative(contentDir.parent_path());
@@ -116,23 +164,31 @@ void ContentLibrary::populate(World& world, int buildIndex) {
     }
     SceneFile& scene = it->second;
     const std::string where = label(scene.file);
+    // What was read ahead serves the first load only; a read ahead of this scene also holds its
+    // templates' files.
+    std::unique_ptr<JsonPrefetch> prefetch = std::move(sceneAhead_);
+    bool isReadAhead = false;
     if (!scene.objects) {
-        DataValue description = readJsonFile(scene.file, where);
+        std::optional<DataValue> ahead = prefetch ? prefetch->take(scene.file) : std::nullopt;
+        isReadAhead = ahead.has_value();
+        DataValue description = ahead ? std::move(*ahead) : readJsonFile(scene.file, where);
         checkSceneKeys(description, where);
         scene.objects = DataValue::List{};
         for (auto& [key, value] : description.asMap()) {
             if (key == "objects") scene.objects = std::move(value);
         }
     }
-    std::vector<JsonPrefetch::File> files;
-    for (auto& file : templateFilesNamedIn(world, *scene.objects)) {
-        std::string fileLabel = label(file);
-        files.push_back({std::move(file), std::move(fileLabel)});
+    if (!isReadAhead) {
+        std::vector<JsonPrefetch::File> files;
+        for (auto& file : templateFilesNamedIn(world, *scene.objects)) {
+            std::string fileLabel = label(file);
+            files.push_back({std::move(file), std::move(fileLabel)});
+        }
+        prefetch = std::make_unique<JsonPrefetch>(std::move(files));
     }
     std::vector<SceneObject*> roots;
     {
-        JsonPrefetch prefetch(std::move(files));
-        prefetch_ = &prefetch;
+        prefetch_ = prefetch.get();
         struct Done {
             JsonPrefetch*& prefetch;
             ~Done() { prefetch = nullptr; }
@@ -145,40 +201,21 @@ void ContentLibrary::populate(World& world, int buildIndex) {
             [this](std::string_view path) { checkTemplate(path); });
         roots = builder.buildRoots(*scene.objects);
     }
+    prefetch.reset();
     world.commitStaged(roots);
 }
 
 std::vector<std::filesystem::path> ContentLibrary::templateFilesNamedIn(
     const World& world, const DataValue& objects) const {
     std::vector<std::filesystem::path> files;
-    // Depth first, children in the order written, as the scene builder meets them.
-    std::vector<const DataValue*> pending;
-    const auto pushAll = [&pending](const DataValue& list) {
-        if (!list.isList()) return;
-        for (auto it = list.asList().rbegin(); it != list.asList().rend(); ++it) {
-            pending.push_back(&*it);
-        }
-    };
-    pushAll(objects);
-    while (!pending.empty()) {
-        const DataValue& object = *pending.back();
-        pending.pop_back();
-        if (const DataValue* children = object.find("children")) pushAll(*children);
-        const DataValue* path = object.find("template");
-        if (path == nullptr || !path->isString()) continue;
-        const std::string& name = path->asString();
-        if (!isSafeTemplatePath(name) || overrides_.contains(name) || !hasTemplateFile(name)) {
-            continue;
-        }
+    for (const std::string& name : templatesNamedIn(objects)) {
+        if (overrides_.contains(name) || !hasTemplateFile(name)) continue;
         if (auto loaded = templates_.find(name); loaded != templates_.end() &&
                                                  loaded->second.world == &world &&
                                                  loaded->second.root) {
             continue;
         }
-        std::filesystem::path file = templateFile(name);
-        if (std::find(files.begin(), files.end(), file) == files.end()) {
-            files.push_back(std::move(file));
-        }
+        files.push_back(templateFile(name));
     }
     return files;
 }

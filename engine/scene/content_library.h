@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,11 +46,15 @@ class ContentLibrary final : public SceneSource {
     // SceneDataError for a bad head or a duplicate index. The rest of a file is read, and
     // checked, when its scene is first loaded.
     ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry);
+    ~ContentLibrary() override;
 
     int sceneCount() const override { return static_cast<int>(scenes_.size()); }
     std::optional<std::string> sceneName(int buildIndex) const override;
     std::optional<int> sceneIndex(std::string_view name) const override;
     void populate(World& world, int buildIndex) override;
+    // Starts reading a scene's file on a thread of its own, for its first load (a start knows
+    // its first scene long before it loads it). A scene with no such index is left alone.
+    void readAhead(int buildIndex);
     SceneObject& templateRoot(World& world, std::string_view path) override;
 
     // Throws SceneDataError unless the path names a template file that exists.
@@ -103,6 +108,8 @@ class ContentLibrary final : public SceneSource {
     std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
     // While a scene is built: its templates' files, read ahead on a thread of their own.
     JsonPrefetch* prefetch_ = nullptr;
+    // A scene's file read ahead for its first load.
+    std::unique_ptr<JsonPrefetch> sceneAhead_;
 };
 
 // True for a template path made of plain names ("cars/car0"): no "..", no absolute path.

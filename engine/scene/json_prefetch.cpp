@@ -13,9 +13,9 @@ constexpr bool kHasThreads = false;
 constexpr bool kHasThreads = true;
 #endif
 
-JsonPrefetch::JsonPrefetch(std::vector<File> files) {
+JsonPrefetch::JsonPrefetch(std::vector<File> files, FollowUp followUp)
+    : followUp_(std::move(followUp)) {
     if (!kHasThreads || files.empty()) return;
-    slots_.reserve(files.size());
     for (File& file : files) slots_.push_back(Slot{std::move(file), std::nullopt, nullptr});
     thread_ = std::thread([this] { readAll(); });
 }
@@ -30,40 +30,57 @@ JsonPrefetch::~JsonPrefetch() {
 }
 
 void JsonPrefetch::readAll() {
-    for (Slot& slot : slots_) {
+    for (std::size_t i = 0;; ++i) {
+        File file;
         {
             const std::lock_guard lock(mutex_);
-            if (isStopping_) return;
+            if (isStopping_ || i == slots_.size()) return;
+            file = slots_[i].file;
         }
-        // The file's path and label are not written after the start: read without the lock.
         std::optional<DataValue> value;
         std::exception_ptr error;
         try {
-            value = readJsonFile(slot.file.path, slot.file.label);
+            value = readJsonFile(file.path, file.label);
         } catch (...) {
             error = std::current_exception();
         }
+        std::vector<File> more;
+        if (i == 0 && value && followUp_) {
+            try {
+                more = followUp_(*value);
+            } catch (...) {
+                more.clear();  // nothing more is read ahead; the reader reads it itself
+            }
+        }
         {
             const std::lock_guard lock(mutex_);
+            Slot& slot = slots_[i];
             slot.value = std::move(value);
             slot.error = error;
             slot.isRead = true;
+            for (File& next : more) {
+                const bool isListed = std::any_of(slots_.begin(), slots_.end(), [&next](const Slot& s) {
+                    return s.file.path.native() == next.path.native();
+                });
+                if (!isListed) slots_.push_back(Slot{std::move(next), std::nullopt, nullptr});
+            }
         }
         read_.notify_all();
     }
 }
 
 std::optional<DataValue> JsonPrefetch::take(const std::filesystem::path& path) {
-    const auto it = std::find_if(slots_.begin(), slots_.end(), [&path](const Slot& slot) {
-        return slot.file.path == path;
-    });
-    if (it == slots_.end()) return std::nullopt;
     std::unique_lock lock(mutex_);
-    if (it->isTaken) return std::nullopt;
-    read_.wait(lock, [&it] { return it->isRead; });
-    it->isTaken = true;
-    if (it->error) std::rethrow_exception(it->error);
-    return std::move(it->value);
+    const auto it = std::find_if(slots_.begin(), slots_.end(), [&path](const Slot& slot) {
+        return slot.file.path.native() == path.native();
+    });
+    if (it == slots_.end() || it->isTaken) return std::nullopt;
+    // The list may grow meanwhile, which moves its iterators but not its slots.
+    Slot& slot = *it;
+    read_.wait(lock, [&slot] { return slot.isRead; });
+    slot.isTaken = true;
+    if (slot.error) std::rethrow_exception(slot.error);
+    return std::move(slot.value);
 }
 
 }  // namespace velmoro::engine

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,9 +25,12 @@ class JsonPrefetch {
         std::string label;  // what messages call the file
     };
 
-    // Starts reading the files, in this order. Where there are no threads (the browser), it
-    // reads nothing and take() finds nothing.
-    explicit JsonPrefetch(std::vector<File> files);
+    // The files to read after the first one, found in what it holds.
+    using FollowUp = std::function<std::vector<File>(const DataValue& first)>;
+
+    // Starts reading the files, in this order, then those that followUp finds in the first.
+    // Where there are no threads (the browser), it reads nothing and take() finds nothing.
+    explicit JsonPrefetch(std::vector<File> files, FollowUp followUp = {});
     JsonPrefetch(const JsonPrefetch&) = delete;
     JsonPrefetch& operator=(const JsonPrefetch&) = delete;
     // Lets the file being read finish and leaves the rest.
@@ -46,7 +51,9 @@ class JsonPrefetch {
 
     void readAll();
 
-    std::vector<Slot> slots_;
+    // Grows while the thread reads (with the follow-up), so taken under the lock.
+    std::deque<Slot> slots_;
+    FollowUp followUp_;
     std::mutex mutex_;
     std::condition_variable read_;
     bool isStopping_ = false;

@@ -424,9 +424,29 @@ TEST_F(SceneDataTest, FilesReadAheadReadAsOnTheSpot) {
     // A scene's templates are read ahead: a broken one fails the load with its own place.
     write("scenes/s.json",
           R"({"name": "S", "index": 0, "objects": [{"template": "good", "children": [{"template": "bad"}]}]})");
+    write("scenes/t.json",
+          R"({"name": "T", "index": 1, "objects": [{"name": "A", "children": [{"template": "good"}]}, {"template": "good"}]})");
     const std::string error = loadError();
     EXPECT_THAT(error, HasSubstr("content/templates/bad.json:2:"));
     EXPECT_THAT(error, HasSubstr("not valid JSON"));
+    world_.loadSceneNow(1);
+    const std::string built = dumpTreeJson(world_);
+
+    // The same with the scene itself read ahead, from the start, with its templates.
+    for (const int scene : {0, 1}) {
+        ContentLibrary ahead(dir_ / "content", registry_);
+        ahead.readAhead(scene);
+        World world;
+        world.setPrefs(&prefs_);
+        world.log().setEchoToStderr(false);
+        world.setSceneSource(&ahead);
+        try {
+            world.loadSceneNow(scene);
+            EXPECT_EQ(dumpTreeJson(world), built);
+        } catch (const SceneDataError& e) {
+            EXPECT_EQ(e.what(), error);
+        }
+    }
 }
 
 TEST_F(SceneDataTest, KnowsWhichTemplatesThereAre) {
