@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -10,6 +11,10 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
 #include "app/benchmark_run.h"
 #include "app/content_dir.h"
@@ -107,6 +112,29 @@ class StoreErrorsToLog {
   private:
     engine::SqlitePreferenceStore& store_;
 };
+
+// The start fills some megabytes of fresh heap. Taken in huge pages, that is a few page faults
+// where small pages took thousands, which were most of what the headless start spent in the
+// kernel. The reserve is virtual until used; the heap keeps it once freed.
+void reserveHeapInHugePages() {
+#if defined(__GLIBC__)
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    constexpr std::size_t kReserve = std::size_t{24} << 20;
+    constexpr int kDefaultMmapThreshold = 128 * 1024;
+    // From the heap itself, not a mapping of its own; and not handed back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kReserve + kHugePage));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
+    if (void* block = std::malloc(kReserve)) {
+        const auto first = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t start = (first + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t end = (first + kReserve) & ~(kHugePage - 1);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        std::free(block);
+    }
+    // Large blocks get mappings of their own again, as by default.
+    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+#endif
+}
 
 // The run's world. It is ended when the run is (its objects destroyed, with every callback,
 // and its subsystems gone), but never freed: the process's exit takes its memory back at once.
@@ -408,6 +436,7 @@ int runApp(const Options& options) {
     std::filesystem::path contentDir;
     std::future<StartReads> read;
     if (!options.isPrefsCommand) {
+        reserveHeapInHugePages();
         try {
             const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
             contentDir = findContentDir(
