@@ -133,6 +133,7 @@ class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
         return add(DataValue(d));
     }
     bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        if (hasLoneSurrogate(text, length)) return false;
         return add(DataValue(std::string(text, length)));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
@@ -140,6 +141,7 @@ class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
             isStopped_ = true;
             return false;
         }
+        if (hasLoneSurrogate(text, length)) return false;
         if (isKept()) keys_.emplace_back(text, length);
         return true;
     }
@@ -210,6 +212,19 @@ class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
         values_.erase(first, values_.end());
         keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at.keys), keys_.end());
         return DataValue(std::move(map));
+    }
+    // The reader writes an escaped half of a surrogate pair that has no other half (U+DD58
+    // alone) as the three bytes of its code point, which are not UTF-8 (ED A0 to ED BF) and could
+    // not be written back: such a text is refused here.
+    bool hasLoneSurrogate(const char* text, std::size_t length) {
+        for (std::size_t i = 0; i + 1 < length; ++i) {
+            if (static_cast<unsigned char>(text[i]) == 0xED &&
+                static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+                failure_ = "a \\u escape of half a surrogate pair, with no other half";
+                return true;
+            }
+        }
+        return false;
     }
     // Whether the outermost object (being read) has every key of enough_.
     bool hasEnough() const {

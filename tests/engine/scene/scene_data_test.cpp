@@ -328,7 +328,11 @@ TEST(SceneDataJson, ReadsEveryKindOfValueInTheOrderWritten) {
     const struct {
         const char* text;
         const char* place;
-    } bad[] = {{"{\"a\": [1,\n  {\"b\": tru}]}", "t:2:"}, {"[[[1]]", "t:1:"}};
+    } bad[] = {{"{\"a\": [1,\n  {\"b\": tru}]}", "t:2:"},
+               {"[[[1]]", "t:1:"},
+               // Half a surrogate pair is no character: it cannot be written back as UTF-8.
+               {"[\"ok\",\n \"\\udd58\"]", "t:2:"},
+               {"{\"\\ud83d\": 1}", "t:1:"}};
     for (const auto& c : bad) {
         std::string errors[2];
         for (const bool isShallow : {false, true}) {
