@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/gl_api.h"
+#include "engine/render/gl_layout.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/window.h"
 
@@ -132,26 +133,6 @@ struct LitProgram {
 };
 constexpr int kLitVariants = 6;  // textured or not, times 0-2 shadow maps
 
-struct GpuMesh;
-
-// What one instance of a mesh brings to the lit pass (attributes 3-10).
-struct LitInstance {
-    glm::vec4 model[4];
-    glm::vec4 normal[3];  // the normal matrix's columns; normal[0].w: the emissive strength
-    glm::vec4 color;
-};
-constexpr GLuint kFirstInstanceAttribute = 3;
-constexpr GLuint kInstanceAttributes = sizeof(LitInstance) / sizeof(glm::vec4);
-
-// A run of instances drawn with one call.
-struct LitBatch {
-    const GpuMesh* mesh;
-    GLuint texture;
-    GLenum frontFace;
-    std::uint32_t first;
-    std::uint32_t count;
-};
-
 // A depth map and what it was last drawn with, so that an unchanged one is kept. Its texture is
 // made when it is first drawn: a software renderer clears the memory of every texture it
 // makes, and a scene may never need the biggest maps.
@@ -201,24 +182,6 @@ struct GpuTexture {
 };
 
 
-// A depth texture that shadow lookups compare against, with filtered edges.
-GLuint makeDepthTexture(int size) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // 16 bits resolve a few mm over a shadow box a few hundred m deep, at half the memory to
-    // clear and read of 24.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    return texture;
-}
-
 }  // namespace
 
 struct GlRenderBackend::State {
@@ -258,13 +221,7 @@ struct GlRenderBackend::State {
     std::unordered_map<const Image*, GpuTexture> textures;
     GLuint boundTexture = 0;
     GLenum boundFrontFace = GL_CCW;
-    // The camera's items by distance, their batches and instances, kept between frames for
-    // their memory.
-    std::vector<std::pair<float, std::uint32_t>> opaque;
-    std::vector<std::pair<float, std::uint32_t>> seeThrough;
-    std::vector<LitBatch> batches;
-    std::vector<std::uint32_t> batchOf;
-    std::vector<LitInstance> instances;
+    LitDrawList<GpuMesh> litDraws;  // the camera's lit pass
 
     ~State() {
         for (auto& [key, mesh] : meshes) free(mesh);
@@ -328,62 +285,12 @@ struct GlRenderBackend::State {
                         [count](std::uint32_t i) { return i >= count; })) {
             return nullptr;
         }
-        std::vector<float> vertices;
-        vertices.reserve(count * 8);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : kVec3Up;
-            const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
-            const Vec3& p = mesh.positions[i];
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-        }
         glGenVertexArrays(1, &gpu.vao);
-        glGenBuffers(2, gpu.buffers);
-        glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                     vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        constexpr GLsizei kStride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(6 * sizeof(float)));
-        enableInstanceAttributes(kFirstInstanceAttribute, kInstanceAttributes);
         glGenVertexArrays(1, &gpu.shadowVao);
-        glBindVertexArray(gpu.shadowVao);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        enableInstanceAttributes(3, 4);
-        glBindVertexArray(0);
+        glGenBuffers(2, gpu.buffers);
+        uploadMesh(mesh, gpu.vao, gpu.shadowVao, gpu.buffers);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
         return &gpu;
-    }
-
-    static void enableInstanceAttributes(GLuint first, GLuint count) {
-        for (GLuint a = first; a < first + count; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
-
-    // Points the bound vertex array's per-instance attributes at the instances from `first` on
-    // in the bound buffer: without a base instance in OpenGL ES 3.0, each draw moves the start.
-    static void pointInstances(GLuint firstAttribute, GLuint count, std::size_t stride,
-                               std::size_t first) {
-        for (GLuint k = 0; k < count; ++k) {
-            const std::size_t offset = first * stride + k * sizeof(glm::vec4);
-            glVertexAttribPointer(firstAttribute + k, 4, GL_FLOAT, GL_FALSE,
-                                  static_cast<GLsizei>(stride),
-                                  reinterpret_cast<const void*>(offset));
-        }
     }
 
     GLuint textureFor(const std::shared_ptr<const Image>& image) {
@@ -395,14 +302,7 @@ struct GlRenderBackend::State {
         }
         GpuTexture& gpu = textures[image.get()];
         gpu.source = image;
-        glGenTextures(1, &gpu.id);
-        glBindTexture(GL_TEXTURE_2D, gpu.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gpu.id = uploadTexture(*image);
         return gpu.id;
     }
 
@@ -575,72 +475,6 @@ struct GlRenderBackend::State {
         glDepthFunc(GL_LESS);
     }
 
-    // Sorts the items (in drawing order) into batches of one mesh, texture and winding and
-    // appends their instances. `isGathering`: an item joins any earlier batch of its kind in its
-    // band of distance (opaque meshes, nearest first: each band twice as far as the last, so
-    // that near meshes still hide what is behind them before it is shaded); otherwise only the
-    // last batch, so that the drawing order holds (see-through meshes, and the plain path).
-    void batch(const RenderFrame& frame, const std::vector<std::pair<float, std::uint32_t>>& order,
-               bool isGathering) {
-        const std::size_t firstBatch = batches.size();
-        std::size_t bandStart = firstBatch;
-        int band = INT_MIN;
-        batchOf.clear();
-        for (const auto& [distance, i] : order) {
-            const int itemBand = std::ilogb(std::max(distance, 1.0f));
-            if (itemBand != band) {
-                band = itemBand;
-                bandStart = batches.size();
-            }
-            const DrawItem& item = frame.items[i];
-            const GpuMesh* mesh = meshFor(item.mesh);
-            if (mesh == nullptr) {
-                batchOf.push_back(UINT32_MAX);
-                continue;
-            }
-            const bool hasTexture =
-                item.material != nullptr && item.material->texture() != nullptr;
-            const GLuint texture = hasTexture ? textureFor(item.material->texture()) : 0;
-            // A mirroring transform turns the winding round.
-            const GLenum frontFace =
-                glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CW : GL_CCW;
-            const auto isKind = [&](const LitBatch& b) {
-                return b.mesh == mesh && b.texture == texture && b.frontFace == frontFace;
-            };
-            std::size_t b = batches.size();
-            if (isGathering) {
-                const auto found = std::find_if(
-                    batches.begin() + static_cast<std::ptrdiff_t>(bandStart), batches.end(), isKind);
-                b = static_cast<std::size_t>(found - batches.begin());
-            } else if (batches.size() > firstBatch && isKind(batches.back())) {
-                b = batches.size() - 1;
-            }
-            if (b == batches.size()) batches.push_back({mesh, texture, frontFace, 0, 0});
-            ++batches[b].count;
-            batchOf.push_back(static_cast<std::uint32_t>(b));
-        }
-        auto next = static_cast<std::uint32_t>(instances.size());
-        for (std::size_t b = firstBatch; b < batches.size(); ++b) {
-            batches[b].first = next;
-            next += batches[b].count;
-            batches[b].count = 0;
-        }
-        instances.resize(next);
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (batchOf[k] == UINT32_MAX) continue;
-            LitBatch& b = batches[batchOf[k]];
-            const DrawItem& item = frame.items[order[k].second];
-            LitInstance& instance = instances[b.first + b.count++];
-            for (int c = 0; c < 4; ++c) instance.model[c] = item.model[c];
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-            for (int c = 0; c < 3; ++c) instance.normal[c] = glm::vec4(normalMatrix[c], 0.0f);
-            instance.normal[0].w =
-                item.material != nullptr ? item.material->getFloat(Material::kIntensity) : 0.0f;
-            const Color color = item.material != nullptr ? item.material->color() : kWhite;
-            instance.color = {color.r, color.g, color.b, color.a};
-        }
-    }
-
     static int variantIndex(bool isTextured, int shadowMaps) {
         return shadowMaps * 2 + (isTextured ? 1 : 0);
     }
@@ -682,7 +516,7 @@ struct GlRenderBackend::State {
 
     void drawBatches(std::size_t first, std::size_t end) {
         for (std::size_t k = first; k < end; ++k) {
-            const LitBatch& b = batches[k];
+            const LitBatch<GpuMesh>& b = litDraws.batches[k];
             LitProgram& program = litProgram(b.texture != 0);
             if (&program != litInUse) {
                 glUseProgram(program.id);
@@ -710,21 +544,12 @@ struct GlRenderBackend::State {
     // The lit pass: opaque meshes nearest first (so that hidden pixels are not shaded), the
     // sky, then see-through meshes farthest first, blended over what is behind them.
     void drawLit(const RenderFrame& frame, const FrameCamera& camera) {
-        opaque.clear();
-        seeThrough.clear();
-        for (const std::uint32_t i : camera.visible) {
-            const Material* material = frame.items[i].material;
-            const float distance = glm::length(Vec3(frame.items[i].model[3]) - camera.position);
-            auto& list = material != nullptr && material->color().a < 1.0f ? seeThrough : opaque;
-            list.emplace_back(distance, i);
-        }
-        std::sort(opaque.begin(), opaque.end());
-        std::sort(seeThrough.begin(), seeThrough.end(), std::greater<>());
-        batches.clear();
-        instances.clear();
-        batch(frame, opaque, !options.isPlain);
-        const std::size_t opaqueBatches = batches.size();
-        batch(frame, seeThrough, false);
+        litDraws.make(
+            frame, camera, !options.isPlain,
+            [this](const MeshHandle& mesh) { return meshFor(mesh); },
+            [this](const std::shared_ptr<const Image>& image) { return textureFor(image); });
+        const std::size_t opaqueBatches = litDraws.opaqueBatches;
+        const std::size_t batchCount = litDraws.batches.size();
 
         litSettings.viewProjection = camera.projection * camera.view;
         litSettings.toLight = -frame.light.direction;
@@ -737,16 +562,16 @@ struct GlRenderBackend::State {
         glFrontFace(GL_CCW);
         glBindBuffer(GL_ARRAY_BUFFER, litInstanceBuffer);
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(instances.size() * sizeof(LitInstance)),
-                     instances.data(), GL_STREAM_DRAW);
+                     static_cast<GLsizeiptr>(litDraws.instances.size() * sizeof(LitInstance)),
+                     litDraws.instances.data(), GL_STREAM_DRAW);
         drawBatches(0, opaqueBatches);
         drawSky(camera);
-        if (opaqueBatches == batches.size()) return;
+        if (opaqueBatches == batchCount) return;
         litInUse = nullptr;  // the sky's program is in use
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBatches(opaqueBatches, batches.size());
+        drawBatches(opaqueBatches, batchCount);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
