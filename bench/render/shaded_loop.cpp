@@ -46,20 +46,18 @@ glm::vec3 rgb(const engine::Color& c) {
 }  // namespace
 
 ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
-    for (int maps = 0; maps < 3; ++maps) {
+    for (int shadowed = 0; shadowed < 2; ++shadowed) {
         for (int textured = 0; textured < 2; ++textured) {
-            Program& p = lit_[maps * 2 + textured];
+            Program& p = lit_[shadowed * 2 + textured];
             p.id = link(engine::kLitVertex, engine::kLitFragment,
-                        "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOW_MAPS " +
-                            std::to_string(maps) + "\n");
+                        "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOWED " +
+                            std::to_string(shadowed) + "\n");
             const auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
             p.viewProjection = at("uViewProjection");
             p.shadowMatrix = at("uShadowMatrix");
             p.shadowNormal = at("uShadowNormal");
             p.shadowBounds = at("uShadowBounds");
             p.shadowDepthLimit = at("uShadowDepthLimit");
-            p.movingFromStatic = at("uMovingFromStatic");
-            p.movingLimit = at("uMovingLimit");
             p.toLight = at("uToLight");
             p.lightColor = at("uLightColor");
             p.ambient = at("uAmbient");
@@ -67,7 +65,6 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
             glUseProgram(p.id);
             glUniform1i(at("uTexture"), 0);
             glUniform1i(at("uShadowMap"), 1);
-            glUniform1i(at("uMovingMap"), 2);
         }
     }
     depthProgram_ = link(engine::kDepthVertex, engine::kDepthFragment);
@@ -80,7 +77,7 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
     glGenBuffers(1, &litBuffer_);
     makeMap(viewMap_, engine::kShadowMapSize);
     makeMap(staticMap_, engine::kStaticShadowMapSize);
-    makeMap(movingMap_, engine::kMovingShadowMapSize);
+    makeMap(movingMap_, engine::kStaticShadowMapSize);
 }
 
 ShadedLoop::~ShadedLoop() {
@@ -142,10 +139,9 @@ void ShadedLoop::point(std::vector<Draw>& draws, GLuint buffer) {
     }
 }
 
-void ShadedLoop::passIfChanged(const RenderFrame& frame, DepthMap& map,
+bool ShadedLoop::passIfChanged(const RenderFrame& frame, DepthMap& map,
                                const std::vector<std::uint32_t>& casters,
-                               const glm::mat4& viewProjection, glm::ivec2 texels,
-                               bool isChanged) {
+                               const glm::mat4& viewProjection, bool isChanged) {
     std::vector<std::pair<const Mesh*, glm::mat4>> held;
     for (const std::uint32_t i : casters) {
         const DrawItem& item = frame.items[i];
@@ -154,9 +150,9 @@ void ShadedLoop::passIfChanged(const RenderFrame& frame, DepthMap& map,
     }
     std::stable_sort(held.begin(), held.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (!isChanged && held == map.held) return;
+    if (!isChanged && held == map.held) return false;
     map.held = std::move(held);
-    DepthPass pass{&map, texels, {}, {}};
+    DepthPass pass{&map, glm::ivec4(0, 0, map.size, map.size), true, glm::ivec4(0), {}, {}};
     for (std::size_t k = 0; k < map.held.size(); ++k) {
         const Mesh* mesh = map.held[k].first;
         pass.matrices.push_back(map.held[k].second);
@@ -168,6 +164,7 @@ void ShadedLoop::passIfChanged(const RenderFrame& frame, DepthMap& map,
     }
     point(pass.draws, map.buffer);
     passes_.push_back(std::move(pass));
+    return true;
 }
 
 void ShadedLoop::prepare(const RenderFrame& frame) {
@@ -185,21 +182,30 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
     if (isShared) {
         const engine::StaticShadow& still = *frame.staticShadow;
         passIfChanged(frame, staticMap_, still.casters, still.viewProjection,
-                      glm::ivec2(staticMap_.size), still.generation != staticMap_.generation);
+                      still.generation != staticMap_.generation);
         staticMap_.generation = still.generation;
+        shadowTexture_ = staticMap_.texture;
         if (hasMoving) {
-            passIfChanged(frame, movingMap_, shadow->movingCasters, shadow->movingViewProjection,
-                          glm::min(shadow->movingTexels + 1, glm::ivec2(movingMap_.size)), false);
-            s.movingFromStatic = shadow->movingFromStatic;
-            s.movingLimit =
-                glm::vec2(shadow->movingTexels) / static_cast<float>(movingMap_.size);
+            // Over a copy of the static map: all of it for a new static map, otherwise where
+            // the moving casters were.
+            const glm::ivec4 region(shadow->movingCorner, shadow->movingTexels);
+            const bool isCopied = generationCopied_ == still.generation;
+            if (passIfChanged(frame, movingMap_, shadow->movingCasters, still.viewProjection,
+                              !isCopied || region != movingRegion_)) {
+                DepthPass& pass = passes_.back();
+                pass.region = region;
+                pass.isCleared = false;
+                pass.copied = isCopied ? movingRegion_
+                                       : glm::ivec4(0, 0, staticMap_.size, staticMap_.size);
+                generationCopied_ = still.generation;
+                movingRegion_ = region;
+            }
+            shadowTexture_ = movingMap_.texture;
         }
         matrix = still.viewProjection;
         s.shadowBounds = shadow->staticBounds;
-        shadowTexture_ = staticMap_.texture;
     } else if (shadow != nullptr) {
-        passIfChanged(frame, viewMap_, shadow->casters, shadow->viewProjection,
-                      glm::ivec2(viewMap_.size), false);
+        passIfChanged(frame, viewMap_, shadow->casters, shadow->viewProjection, false);
         matrix = shadow->viewProjection;
     }
     const glm::mat4 toTexture =
@@ -214,16 +220,14 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
     s.lightColor = frame.light.isPresent ? rgb(frame.light.color) : glm::vec3(0.0f);
     s.ambient = rgb(frame.light.ambient);
     settings_ = s;
-    const int shadowMaps = shadow == nullptr || !(s.shadowStrength > 0.0f) ? 0
-                           : hasMoving                                     ? 2
-                                                                           : 1;
+    const bool isShadowed = shadow != nullptr && s.shadowStrength > 0.0f;
 
     list_.make(
         frame, camera, true, [this](const engine::MeshHandle& mesh) { return &meshFor(mesh); },
         [this](const std::shared_ptr<const engine::Image>& image) { return textureFor(image); });
     for (const engine::LitBatch<Mesh>& b : list_.batches) {
         draws_.push_back({b.mesh, b.mesh->vao, b.first, b.count, false,
-                          &lit_[shadowMaps * 2 + (b.texture != 0 ? 1 : 0)], b.texture, b.frontFace,
+                          &lit_[(isShadowed ? 2 : 0) + (b.texture != 0 ? 1 : 0)], b.texture, b.frontFace,
                           false});
     }
     opaqueDraws_ = list_.opaqueBatches;
@@ -259,14 +263,21 @@ void ShadedLoop::draw() const {
         glUseProgram(depthProgram_);
     }
     for (const DepthPass& pass : passes_) {
+        if (pass.copied.z > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, staticMap_.framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.map->framebuffer);
+            const glm::ivec4& c = pass.copied;
+            glBlitFramebuffer(c.x, c.y, c.x + c.z, c.y + c.w, c.x, c.y, c.x + c.z, c.y + c.w,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, pass.map->framebuffer);
         glViewport(0, 0, pass.map->size, pass.map->size);
-        const bool isPart = pass.texels.x < pass.map->size || pass.texels.y < pass.map->size;
+        const bool isPart = pass.region != glm::ivec4(0, 0, pass.map->size, pass.map->size);
         if (isPart) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, pass.texels.x, pass.texels.y);
+            glScissor(pass.region.x, pass.region.y, pass.region.z, pass.region.w);
         }
-        glClear(GL_DEPTH_BUFFER_BIT);
+        if (pass.isCleared) glClear(GL_DEPTH_BUFFER_BIT);
         glBindBuffer(GL_ARRAY_BUFFER, pass.map->buffer);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(pass.matrices.size() * sizeof(glm::mat4)),
@@ -289,8 +300,6 @@ void ShadedLoop::draw() const {
     glClear(GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, movingMap_.texture);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, litBuffer_);
     if (isUploadingInstances_) {
@@ -316,8 +325,6 @@ void ShadedLoop::draw() const {
                 glUniformMatrix3fv(p.shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
                 glUniform4fv(p.shadowBounds, 1, glm::value_ptr(s.shadowBounds));
                 glUniform1f(p.shadowDepthLimit, s.shadowDepthLimit);
-                glUniform4fv(p.movingFromStatic, 1, glm::value_ptr(s.movingFromStatic));
-                glUniform2fv(p.movingLimit, 1, glm::value_ptr(s.movingLimit));
                 glUniform1f(p.shadowStrength, s.shadowStrength);
                 glUniform3fv(p.toLight, 1, glm::value_ptr(s.toLight));
                 glUniform3fv(p.lightColor, 1, glm::value_ptr(s.lightColor));

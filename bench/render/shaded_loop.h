@@ -47,11 +47,9 @@ class ShadedLoop {
         glm::mat4 shadowMatrix{1.0f};
         glm::mat3 shadowNormal{0.0f};
         glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
-        glm::vec4 movingFromStatic{0.0f};
         glm::vec3 toLight{0.0f};
         glm::vec3 lightColor{0.0f};
         glm::vec3 ambient{0.0f};
-        glm::vec2 movingLimit{-1.0f};
         float shadowDepthLimit = 1.0f;
         float shadowStrength = 0.0f;
         bool operator==(const Settings&) const = default;
@@ -59,7 +57,7 @@ class ShadedLoop {
     struct Program {
         GLuint id = 0;
         GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit,
-            movingFromStatic, movingLimit, toLight, lightColor, ambient, shadowStrength;
+            toLight, lightColor, ambient, shadowStrength;
         Settings uploaded;
         bool isUploaded = false;
     };
@@ -86,7 +84,9 @@ class ShadedLoop {
     };
     struct DepthPass {
         const DepthMap* map;
-        glm::ivec2 texels;  // the corner of the map it clears and draws
+        glm::ivec4 region;  // the part of the map it draws: corner, size in texels
+        bool isCleared;     // drawn over a copy of the static map otherwise
+        glm::ivec4 copied;  // the part of the static map copied in first (size 0: none)
         std::vector<glm::mat4> matrices;
         std::vector<Draw> draws;
     };
@@ -99,15 +99,16 @@ class ShadedLoop {
     const Mesh& meshFor(const engine::MeshHandle& mesh);
     GLuint textureFor(const std::shared_ptr<const engine::Image>& image);
     void makeMap(DepthMap& map, int size);
-    // Adds the pass when the casters seen through the matrix are not what the map holds.
-    void passIfChanged(const engine::RenderFrame& frame, DepthMap& map,
+    // Adds a pass when the casters seen through the matrix are not what the map holds (or
+    // `isChanged`) and gives it their draws; false when there is none.
+    bool passIfChanged(const engine::RenderFrame& frame, DepthMap& map,
                        const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection,
-                       glm::ivec2 texels, bool isChanged);
+                       bool isChanged);
     // Marks which draws must point their vertex arrays at their instances in `buffer`.
     void point(std::vector<Draw>& draws, GLuint buffer);
 
     engine::Vec2 size_;
-    Program lit_[6];  // shadow maps * 2 + textured
+    Program lit_[4];  // shadowed * 2 + textured
     GLuint depthProgram_ = 0;
     GLuint skyProgram_ = 0;
     GLint skyAt_[5] = {-1, -1, -1, -1, -1};
@@ -115,7 +116,9 @@ class ShadedLoop {
     GLuint litBuffer_ = 0;
     DepthMap viewMap_;
     DepthMap staticMap_;
-    DepthMap movingMap_;
+    DepthMap movingMap_;  // the static map with the moving casters drawn over it
+    glm::ivec4 movingRegion_{0};  // where they were drawn
+    std::uint64_t generationCopied_ = 0;  // the static map's generation copied into it
     std::map<const engine::MeshData*, Mesh> meshes_;
     std::map<const engine::Image*, GLuint> textures_;
     // Vertex array: the buffer and the instance its per-instance attributes point at.

@@ -74,13 +74,11 @@ struct LitSettings {
     glm::mat3 shadowNormal{0.0f};  // a unit normal to its offset in those
     glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
     float shadowDepthLimit = 1.0f;
-    glm::vec4 movingFromStatic{0.0f};
-    glm::vec2 movingLimit{-1.0f};
     float shadowStrength = 0.0f;
     Vec3 toLight{0.0f};
     Color lightColor = kBlack;
     Color ambient = kBlack;
-    int shadowMaps = 0;  // the variant's SHADOW_MAPS
+    bool isShadowed = false;  // the variant's SHADOWED
 };
 
 struct LitProgram {
@@ -88,12 +86,12 @@ struct LitProgram {
     bool isTextured = false;
     bool isUnmakeable = false;  // its compile failed: another variant draws in its place
     std::uint64_t settingsUploaded = 0;
-    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit,
-        movingFromStatic, movingLimit, toLight, lightColor, ambient, shadowStrength;
+    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit, toLight,
+        lightColor, ambient, shadowStrength;
 
-    void load(bool isTextured, int shadowMaps) {
+    void load(bool isTextured, bool isShadowed) {
         const std::string defines = std::string("#define TEXTURED ") + (isTextured ? "1" : "0") +
-                                    "\n#define SHADOW_MAPS " + std::to_string(shadowMaps) + "\n";
+                                    "\n#define SHADOWED " + (isShadowed ? "1" : "0") + "\n";
         id = link(kLitVertex, kLitFragment, "lit", defines);
         this->isTextured = isTextured;
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
@@ -102,8 +100,6 @@ struct LitProgram {
         shadowNormal = at("uShadowNormal");
         shadowBounds = at("uShadowBounds");
         shadowDepthLimit = at("uShadowDepthLimit");
-        movingFromStatic = at("uMovingFromStatic");
-        movingLimit = at("uMovingLimit");
         toLight = at("uToLight");
         lightColor = at("uLightColor");
         ambient = at("uAmbient");
@@ -111,7 +107,6 @@ struct LitProgram {
         glUseProgram(id);
         glUniform1i(at("uTexture"), 0);
         glUniform1i(at("uShadowMap"), 1);
-        glUniform1i(at("uMovingMap"), 2);
     }
 
     // With the program in use.
@@ -123,15 +118,13 @@ struct LitProgram {
         glUniformMatrix3fv(shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
         glUniform4fv(shadowBounds, 1, glm::value_ptr(s.shadowBounds));
         glUniform1f(shadowDepthLimit, s.shadowDepthLimit);
-        glUniform4fv(movingFromStatic, 1, glm::value_ptr(s.movingFromStatic));
-        glUniform2fv(movingLimit, 1, glm::value_ptr(s.movingLimit));
         glUniform1f(shadowStrength, s.shadowStrength);
         glUniform3f(toLight, s.toLight.x, s.toLight.y, s.toLight.z);
         setColor3(lightColor, s.lightColor);
         setColor3(ambient, s.ambient);
     }
 };
-constexpr int kLitVariants = 6;  // textured or not, times 0-2 shadow maps
+constexpr int kLitVariants = 4;  // textured or not, shadowed or not
 
 // A depth map and what it was last drawn with, so that an unchanged one is kept. Its texture is
 // made when it is first drawn: a software renderer clears the memory of every texture it
@@ -161,10 +154,6 @@ struct DepthMap {
         for (const std::uint32_t i : casters)
             castersDrawn.emplace_back(frame.items[i].mesh, frame.items[i].model);
         return false;
-    }
-    void forget() {
-        matrixDrawn = glm::mat4(0.0f);
-        castersDrawn.clear();
     }
 };
 
@@ -204,8 +193,12 @@ struct GlRenderBackend::State {
     DepthMap viewMap{kShadowMapSize};  // a view's own shadow map
     // What stands still; unmakeable where the GL's textures cannot be this big.
     DepthMap staticMap{kStaticShadowMapSize};
-    DepthMap movingMap{kMovingShadowMapSize};  // the moving casters of the view in it
+    // The static map with the view's moving casters drawn over it, within the part of it
+    // they last covered; made when first needed.
+    DepthMap movingMap{kStaticShadowMapSize};
+    glm::ivec4 movingRegion{0};  // that part: corner, size in texels
     std::uint64_t staticGenerationDrawn = 0;
+    std::uint64_t staticGenerationCopied = 0;  // the one the moving map was copied from
     // The static map's generation in the last frame. A new generation is first drawn the plain
     // way, into the view's own smaller map, and into the static map only when a second frame
     // keeps it: a frame that is the only one of its kind (a scene's first, a one-frame run)
@@ -333,21 +326,43 @@ struct GlRenderBackend::State {
         hasPicture = false;
     }
 
-    // Draws the casters into a depth map, cleared first; `texels` limits the clearing and the
-    // drawing to that corner of it.
+    // Draws the casters into the whole depth map, cleared first.
     void drawDepthMap(const RenderFrame& frame, const DepthMap& map,
-                      const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection,
-                      glm::ivec2 texels) {
+                      const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection) {
         glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
         glViewport(0, 0, map.size, map.size);
-        const bool isPart = texels.x < map.size || texels.y < map.size;
-        if (isPart) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, texels.x, texels.y);
-        }
         glClear(GL_DEPTH_BUFFER_BIT);
         drawCasters(frame, casters, viewProjection);
-        if (isPart) glDisable(GL_SCISSOR_TEST);
+    }
+
+    // Copies a part of the static map (corner, size in texels) into the moving map.
+    void copyStatic(const glm::ivec4& region) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticMap.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingMap.framebuffer);
+        const int x1 = region.x + region.z;
+        const int y1 = region.y + region.w;
+        glBlitFramebuffer(region.x, region.y, x1, y1, region.x, region.y, x1, y1,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+
+    // Brings the moving map to the static map with the moving casters drawn over it within
+    // their footprint: what the casters last covered is copied back from the static map, and
+    // they are drawn anew where they are now, over what stands still.
+    void drawMovingCasters(const RenderFrame& frame, const FrameShadow& shadow,
+                           const glm::mat4& viewProjection) {
+        const glm::ivec4 region(shadow.movingCorner, shadow.movingTexels);
+        const bool isCopied = staticGenerationCopied == staticGenerationDrawn;
+        const bool isCurrent = movingMap.isCurrent(frame, viewProjection, shadow.movingCasters);
+        if (isCopied && isCurrent && region == movingRegion) return;
+        copyStatic(isCopied ? movingRegion : glm::ivec4(0, 0, staticMap.size, staticMap.size));
+        staticGenerationCopied = staticGenerationDrawn;
+        movingRegion = region;
+        glBindFramebuffer(GL_FRAMEBUFFER, movingMap.framebuffer);
+        glViewport(0, 0, movingMap.size, movingMap.size);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x, region.y, region.z, region.w);
+        drawCasters(frame, shadow.movingCasters, viewProjection);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void drawCasters(const RenderFrame& frame, const std::vector<std::uint32_t>& casters,
@@ -396,8 +411,6 @@ struct GlRenderBackend::State {
         const FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
         glm::mat4 matrix(1.0f);
         glm::vec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
-        glm::vec4 movingFromStatic(0.0f);
-        glm::vec2 movingLimit(-1.0f);
         const std::uint64_t generation = frame.staticShadow ? frame.staticShadow->generation : 0;
         const bool isShared =
             shadow != nullptr && shadow->isInStaticMap && frame.staticShadow && !options.isPlain &&
@@ -409,28 +422,19 @@ struct GlRenderBackend::State {
         if (isShared) {
             const StaticShadow& still = *frame.staticShadow;
             if (still.generation != staticGenerationDrawn) {
-                drawDepthMap(frame, staticMap, still.casters, still.viewProjection,
-                             glm::ivec2(staticMap.size));
+                drawDepthMap(frame, staticMap, still.casters, still.viewProjection);
                 staticGenerationDrawn = still.generation;
             }
+            lookedUp = staticMap.texture;
             if (!shadow->movingCasters.empty()) {
-                if (!movingMap.isCurrent(frame, shadow->movingViewProjection,
-                                         shadow->movingCasters)) {
-                    drawDepthMap(frame, movingMap, shadow->movingCasters,
-                                 shadow->movingViewProjection,
-                                 glm::min(shadow->movingTexels + 1, glm::ivec2(movingMap.size)));
-                }
-                movingFromStatic = shadow->movingFromStatic;
-                movingLimit = glm::vec2(shadow->movingTexels) / static_cast<float>(movingMap.size);
+                drawMovingCasters(frame, *shadow, still.viewProjection);
+                lookedUp = movingMap.texture;
             }
             matrix = still.viewProjection;
             bounds = shadow->staticBounds;
-            lookedUp = staticMap.texture;
         } else if (shadow != nullptr) {
-            if (!viewMap.isCurrent(frame, shadow->viewProjection, shadow->casters)) {
-                drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection,
-                             glm::ivec2(viewMap.size));
-            }
+            if (!viewMap.isCurrent(frame, shadow->viewProjection, shadow->casters))
+                drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection);
             matrix = shadow->viewProjection;
         }
         LitSettings& lit = litSettings;
@@ -442,16 +446,10 @@ struct GlRenderBackend::State {
                            (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
         lit.shadowBounds = bounds;
         lit.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
-        lit.movingFromStatic = movingFromStatic;
-        lit.movingLimit = movingLimit;
         lit.shadowStrength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
-        lit.shadowMaps = shadow == nullptr || !(lit.shadowStrength > 0.0f) ? 0
-                         : isShared && !shadow->movingCasters.empty() ? 2
-                                                                       : 1;
+        lit.isShadowed = shadow != nullptr && lit.shadowStrength > 0.0f;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, lookedUp);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, movingMap.texture);
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -475,16 +473,16 @@ struct GlRenderBackend::State {
         glDepthFunc(GL_LESS);
     }
 
-    static int variantIndex(bool isTextured, int shadowMaps) {
-        return shadowMaps * 2 + (isTextured ? 1 : 0);
+    static int variantIndex(bool isTextured, bool isShadowed) {
+        return (isShadowed ? 2 : 0) + (isTextured ? 1 : 0);
     }
 
     // A variant of the lit program, made now if it is not yet; null when the GL cannot.
-    LitProgram* litVariant(bool isTextured, int shadowMaps) {
-        LitProgram& variant = lits[variantIndex(isTextured, shadowMaps)];
+    LitProgram* litVariant(bool isTextured, bool isShadowed) {
+        LitProgram& variant = lits[variantIndex(isTextured, isShadowed)];
         if (variant.id == 0 && !variant.isUnmakeable) {
             try {
-                variant.load(isTextured, shadowMaps);
+                variant.load(isTextured, isShadowed);
             } catch (const WindowError&) {
                 variant.isUnmakeable = true;
             }
@@ -493,13 +491,13 @@ struct GlRenderBackend::State {
     }
 
     // The variant for a batch under the camera's settings. The plain path draws everything
-    // with the complete one (textured, both maps); so does a variant the GL cannot compile,
+    // with the complete one (textured, shadowed); so does a variant the GL cannot compile,
     // for the same picture. Without even that, the one made at the start draws, untextured.
     LitProgram& litProgram(bool isTextured) {
         LitProgram* program =
-            options.isPlain ? nullptr : litVariant(isTextured, litSettings.shadowMaps);
-        if (program == nullptr) program = litVariant(true, 2);
-        return program != nullptr ? *program : lits[variantIndex(false, 2)];
+            options.isPlain ? nullptr : litVariant(isTextured, litSettings.isShadowed);
+        if (program == nullptr) program = litVariant(true, true);
+        return program != nullptr ? *program : lits[variantIndex(false, true)];
     }
 
     // What a textured variant samples for an untextured mesh: one white texel.
@@ -583,7 +581,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.options = options;
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
-    s.lits[State::variantIndex(false, 2)].load(false, 2);
+    s.lits[State::variantIndex(false, true)].load(false, true);
     s.depthProgram = link(kDepthVertex, kDepthFragment, "depth");
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
@@ -596,11 +594,16 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glGenVertexArrays(1, &s.emptyVao);
 
 
-    // The small map is made now, so that a GL without depth framebuffers fails at the start.
-    if (!State::make(s.movingMap)) startFailure("no shadow map framebuffer");
+    // A map of one texel is made now, so that a GL without depth framebuffers fails at the start.
+    DepthMap probe{1};
+    const bool hasDepthMaps = State::make(probe);
+    glDeleteFramebuffers(1, &probe.framebuffer);
+    glDeleteTextures(1, &probe.texture);
+    if (!hasDepthMaps) startFailure("no shadow map framebuffer");
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     s.staticMap.isUnmakeable = largest < kStaticShadowMapSize || options.isPlain;
+    s.movingMap.isUnmakeable = s.staticMap.isUnmakeable;
 
     const Vec2 size = glm::max(window_.drawableSize(), Vec2(1.0f));
     if (!options.isPictureKept) {

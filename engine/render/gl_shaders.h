@@ -9,7 +9,7 @@ namespace velmoro::engine {
 // line, glslVersionLine(), differs between the two.
 
 // The lit program comes in variants, each compiled when first drawn with: TEXTURED or not, and
-// SHADOW_MAPS 0 (no shadows), 1 (one map) or 2 (the static map and the moving casters' map).
+// SHADOWED or not (one shadow map looked up).
 // A software renderer works out every branch of a shader for every pixel, so what a draw does
 // not need is left out of its variant rather than skipped at run time.
 //
@@ -33,7 +33,7 @@ flat out float vEmissive;
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if SHADOW_MAPS > 0
+#if SHADOWED
 uniform mat4 uShadowMatrix;
 out vec3 vShadow;
 #endif
@@ -45,7 +45,7 @@ void main() {
 #if TEXTURED
     vUv = aUv;
 #endif
-#if SHADOW_MAPS > 0
+#if SHADOWED
     vShadow = (uShadowMatrix * world).xyz;
 #endif
     gl_Position = uViewProjection * world;
@@ -53,8 +53,8 @@ void main() {
 )";
 
 // The shadow lookup is done per pixel, the normal's offset added to the vertices' coordinates.
-// The shadow map holds the view's box (uShadowBounds, uShadowDepthLimit); where the moving
-// casters have a map of their own, a point inside it takes the darker of the two.
+// The shadow map holds the view's box (uShadowBounds, uShadowDepthLimit), the moving casters
+// drawn into it with the still ones.
 inline constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -69,7 +69,7 @@ layout(location = 0) out vec4 fragColor;
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
-#if SHADOW_MAPS > 0
+#if SHADOWED
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform mat3 uShadowNormal;
@@ -77,26 +77,15 @@ uniform vec4 uShadowBounds;
 uniform float uShadowDepthLimit;
 uniform float uShadowStrength;
 #endif
-#if SHADOW_MAPS > 1
-uniform sampler2DShadow uMovingMap;
-uniform vec4 uMovingFromStatic;
-uniform vec2 uMovingLimit;
-#endif
 
-#if SHADOW_MAPS > 0
+#if SHADOWED
 float sunlight(vec3 n) {
     // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
     vec3 p = vShadow + uShadowNormal * n;
     if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
         p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
     // One filtered lookup blends the four nearest texels' tests into a soft edge.
-    float lit = texture(uShadowMap, p);
-#if SHADOW_MAPS > 1
-    vec2 q = p.xy * uMovingFromStatic.xy + uMovingFromStatic.zw;
-    if (q.x >= 0.0 && q.y >= 0.0 && q.x <= uMovingLimit.x && q.y <= uMovingLimit.y)
-        lit = min(lit, texture(uMovingMap, vec3(q, p.z)));
-#endif
-    return 1.0 - uShadowStrength * (1.0 - lit);
+    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, p));
 }
 #endif
 
@@ -110,7 +99,7 @@ void main() {
     float diffuse = max(dot(n, uToLight), 0.0);
     // Ambient light from above is a little brighter than from below.
     vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-#if SHADOW_MAPS > 0
+#if SHADOWED
     if (diffuse > 0.0) light += uLightColor * diffuse * sunlight(n);
 #else
     light += uLightColor * diffuse;
