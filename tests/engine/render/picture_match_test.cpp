@@ -1,6 +1,6 @@
 // The renderer's fast paths (meshes drawn instanced by mesh and texture, each with the shader
-// variant it needs, the static shadow map kept between frames with the moving casters in a map
-// of their own) draw the same picture as the plain path (every mesh on its own with the one
+// variant it needs, the static shadow map kept between frames with the moving casters drawn
+// over a copy of it) draw the same picture as the plain path (every mesh on its own with the one
 // complete shader, every shadow map drawn whole), pixel by pixel, on fixed
 // scenes at fixed camera poses: a level's start, a car driving past with a camera following,
 // and a scene seen by two cameras. The fast path draws straight into the window, the plain one
