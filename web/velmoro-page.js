@@ -104,17 +104,21 @@ function onFirstTap() {
   }
 }
 
-// The game's code, compiling as it downloads, from the page's first moment: the WebGL2 check
-// below holds the page up for a while on a slow device, and the compile need not wait for it. A
-// server that does not call the file application/wasm gets it compiled once it is all here.
-function compileGame() {
+// The game's code, compiling as it downloads, from the page's first moment (a server that does
+// not call the file application/wasm gets it compiled once it is all here). `meanwhile` runs once
+// the compile has begun, away from the page's thread, which is then free for the page's own work.
+function compileGame(meanwhile) {
   return fetch('velmoro.wasm', { credentials: 'same-origin' }).then((response) => {
     if (!response.ok) throw new Error(`velmoro.wasm: ${response.status}`);
-    return WebAssembly.compileStreaming(response.clone())
+    const compiled = WebAssembly.compileStreaming(response.clone())
       .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    setTimeout(meanwhile, 0);
+    return compiled;
   });
 }
-const compiledGame = typeof WebAssembly === 'object' ? compileGame() : null;
+const compiledGame = typeof WebAssembly === 'object' && hasWebGl2()
+  ? compileGame(startAudioSide)
+  : null;
 function instantiateGame(imports, receive) {
   compiledGame
     .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
@@ -179,5 +183,4 @@ if (compiledGame === null || !hasWebGl2()) {
   script.src = 'velmoro.js';
   script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload.');
   document.body.appendChild(script);
-  startAudioSide();
 }

@@ -19,6 +19,9 @@ target_link_options(velmoro PRIVATE
   # the widgets' drawing, the JSON, text formatting, image and glTF readers or the level maker,
   # none of which calls back into the game. (Names as the wasm has them; '.' stands for a space.)
   "SHELL:-sASYNCIFY_REMOVE=['bt*','Im*','nlohmann::*','bool.nlohmann::*','void.nlohmann::*','fmt::*','void.fmt::*','char*.fmt::*','stbi*','tinygltf::*','velmoro::tools::*']"
+  # The renderer uses WebGL2's core only: enabling each extension the browser offers would cost
+  # a round trip to its GPU side apiece, the most part of a second in all with SwiftShader.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   # The progress store's file system.
