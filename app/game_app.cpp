@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "app/crash_report.h"
 #include "app/host.h"
 #include "app/prefs_command.h"
+#include "engine/audio/openal_output.h"
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
 #include "engine/render/window.h"
@@ -136,6 +138,9 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     engine::ComponentRegistry registry;
     registerGameComponents(registry);
 
+    // The sound device opens while the window does.
+    std::future<engine::OpenAlOutput::OpenedDevice> sound;
+    if (!options.isHeadless) sound = engine::OpenAlOutput::openDeviceInBackground();
     if (!options.isHeadless) {
         try {
             // The window opens as the last run left it, unless the command line says otherwise.
@@ -223,10 +228,10 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     parts.services.analyticsFile = dataDir / "analytics.jsonl";
     parts.services.canOpenUrls = !options.isHeadless;
 
-    if (!options.isHeadless) {
-        std::string whyNot;
-        parts.sound = engine::OpenAlOutput::openDevice(whyNot);
-        if (!parts.sound) log.info("no sound device (" + whyNot + "); playing silent");
+    if (sound.valid()) {
+        engine::OpenAlOutput::OpenedDevice device = sound.get();
+        parts.sound = std::move(device.output);
+        if (!parts.sound) log.info("no sound device (" + device.whyNot + "); playing silent");
     }
     const GameSubsystems added = addGameSubsystems(world, std::move(parts));
     world.addSubsystem(std::make_unique<StoreNotices>(*opened.store, *added.notices));
@@ -324,6 +329,8 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         const int dumpCode = writeTreeDump(world, *options.dumpTree);
         if (exitCode == engine::kExitDone) exitCode = dumpCode;
     }
+    // Nothing draws after the world: the process's exit takes the window back fastest.
+    if (window) window->leaveToProcessExit();
     return exitCode;
 }
 

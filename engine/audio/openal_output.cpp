@@ -36,6 +36,19 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::openDevice(std::string& whyNot) {
     return output;
 }
 
+std::future<OpenAlOutput::OpenedDevice> OpenAlOutput::openDeviceInBackground() {
+#ifdef __EMSCRIPTEN__
+    constexpr std::launch kWhen = std::launch::deferred;  // the page has no threads
+#else
+    constexpr std::launch kWhen = std::launch::async;
+#endif
+    return std::async(kWhen, [] {
+        OpenedDevice opened;
+        opened.output = openDevice(opened.whyNot);
+        return opened;
+    });
+}
+
 std::unique_ptr<OpenAlOutput> OpenAlOutput::openLoopback(int sampleRate, std::string& whyNot) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
         whyNot = "OpenAL has no loopback device (ALC_SOFT_loopback)";

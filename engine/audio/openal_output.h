@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,13 @@ class OpenAlOutput {
     // The system's default device; null, with the reason in whyNot, when there is none (no
     // sound card, no server) — the caller then runs silent.
     static std::unique_ptr<OpenAlOutput> openDevice(std::string& whyNot);
+    struct OpenedDevice {
+        std::unique_ptr<OpenAlOutput> output;
+        std::string whyNot;
+    };
+    // openDevice on a thread of its own (in the browser, when the result is first asked for),
+    // so that the device can open while the window does.
+    static std::future<OpenedDevice> openDeviceInBackground();
     // A device that plays nothing by itself: render() pulls exactly mixed stereo samples.
     static std::unique_ptr<OpenAlOutput> openLoopback(int sampleRate, std::string& whyNot);
 

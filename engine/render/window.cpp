@@ -13,7 +13,10 @@
 namespace velmoro::engine {
 namespace {
 
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+// Game controllers start once the first picture is up: looking for them takes a while, and
+// those already plugged in then arrive as newly added.
+constexpr Uint32 kVideo = SDL_INIT_VIDEO;
+constexpr Uint32 kPads = SDL_INIT_GAMECONTROLLER;
 constexpr int kLargestSide = 16384;
 
 #ifdef __EMSCRIPTEN__
@@ -61,7 +64,7 @@ std::optional<WindowSize> parseWindowSize(std::string_view text) {
 }
 
 Window::Window(const WindowOptions& options) {
-    if (SDL_InitSubSystem(kSubsystems) != 0) fail("cannot start SDL's video");
+    if (SDL_InitSubSystem(kVideo) != 0) fail("cannot start SDL's video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGlProfile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
@@ -78,7 +81,7 @@ Window::Window(const WindowOptions& options) {
                                std::clamp(options.size.height, 1, kLargestSide), flags);
     if (window_ == nullptr) {
         const std::string why = SDL_GetError();
-        SDL_QuitSubSystem(kSubsystems);
+        SDL_QuitSubSystem(kVideo);
         throw WindowError("cannot open a window: " + why);
     }
     context_ = SDL_GL_CreateContext(window_);
@@ -87,7 +90,7 @@ Window::Window(const WindowOptions& options) {
             context_ == nullptr ? SDL_GetError() : "the driver offers an older version";
         if (context_ != nullptr) SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(kSubsystems);
+        SDL_QuitSubSystem(kVideo);
         throw WindowError("cannot get an OpenGL 3.3 core context: " + why);
     }
     // Some drivers (Xvfb's) cannot switch vsync; the game runs either way.
@@ -97,12 +100,16 @@ Window::Window(const WindowOptions& options) {
 
 Window::~Window() {
     input_.reset();  // closes its controllers while SDL still runs
+    if (isLeftToProcessExit_) return;
+    if (pads_ == Pads::Started) SDL_QuitSubSystem(kPads);
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(kSubsystems);
+    SDL_QuitSubSystem(kVideo);
 }
 
 bool Window::pollEvents(InputSystem& input) {
+    if (pads_ == Pads::Due)
+        pads_ = SDL_InitSubSystem(kPads) == 0 ? Pads::Started : Pads::Unavailable;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -149,6 +156,7 @@ std::optional<bool> Window::takeFocusChange() {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+    if (pads_ == Pads::Waiting) pads_ = Pads::Due;
 }
 
 bool Window::isFullscreen() const {

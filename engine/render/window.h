@@ -78,11 +78,20 @@ class Window {
     bool placeAt(WindowPosition position);
     SDL_Window* handle() const { return window_; }
 
+    // At the end of the program: the window, its context and SDL's video are then left for the
+    // process's exit to take back all at once, instead of being torn down piece by piece when
+    // the window goes (about 10 ms under a software renderer).
+    void leaveToProcessExit() { isLeftToProcessExit_ = true; }
+
   private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     std::unique_ptr<SdlInput> input_;
+    // Game controllers: started at the first poll after the first swap.
+    enum class Pads { Waiting, Due, Started, Unavailable };
+    Pads pads_ = Pads::Waiting;
     bool isQuitRequested_ = false;
+    bool isLeftToProcessExit_ = false;
     int screenshotRequests_ = 0;
     std::optional<bool> focusChange_;
 };

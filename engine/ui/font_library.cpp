@@ -24,15 +24,58 @@ constexpr std::size_t kMaxSizes = 24;
 constexpr std::size_t kMaxExtraGlyphs = 1024;
 constexpr float kFirstSize = 16.0f;
 
+// Printable ASCII is rasterised at every size, so that digits and plain text drawn without
+// being asked for first (a countdown, an overlay's label) always show.
+constexpr ImWchar kAlwaysRasterised[] = {0x20, 0x7E, 0};
+
+bool isAlwaysRasterised(unsigned int c) {
+    return c >= kAlwaysRasterised[0] && c <= kAlwaysRasterised[1];
+}
+
+// The entry of `sorted` (a std::set or std::map of sizes) nearest to size; a tie goes to the
+// smaller.
+template <class Sorted, class KeyOf>
+typename Sorted::const_iterator nearestEntry(const Sorted& sorted, int size, KeyOf keyOf) {
+    const auto above = sorted.lower_bound(size);
+    if (above == sorted.end()) return std::prev(above);
+    if (keyOf(*above) == size || above == sorted.begin()) return above;
+    const auto below = std::prev(above);
+    return size - keyOf(*below) <= keyOf(*above) - size ? below : above;
+}
+
+bool initFont(stbtt_fontinfo& info, const unsigned char* data, int fontNo) {
+    const int offset = stbtt_GetFontOffsetForIndex(data, fontNo);
+    return offset >= 0 && stbtt_InitFont(&info, data, offset) != 0;
+}
+
+// Adds to the font, as glyphs without pixels, the glyphs in `ranges` that the font file has and
+// the font lacks, each with the advance ImGui's stb_truetype builder gives it.
+void addMeasures(ImFont& font, const ImFontConfig& config, const stbtt_fontinfo& info,
+                 const ImWchar* ranges) {
+    const float scale = stbtt_ScaleForPixelHeight(&info, config.SizePixels);
+    for (const ImWchar* range = ranges; range[0] != 0 && range[1] != 0; range += 2) {
+        for (unsigned int c = range[0]; c <= range[1]; ++c) {
+            const auto codepoint = static_cast<ImWchar>(c);
+            if (font.FindGlyphNoFallback(codepoint) != nullptr) continue;
+            const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+            if (glyph == 0) continue;
+            int advance = 0;
+            int leftBearing = 0;
+            stbtt_GetGlyphHMetrics(&info, glyph, &advance, &leftBearing);
+            font.AddGlyph(&config, codepoint, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                          scale * static_cast<float>(advance));
+        }
+    }
+}
+
 // What ImGui's stb_truetype builder makes of each font of the atlas, step for step, but for
 // the packing and rasterising: the same glyphs with the same advances, ascent and descent, so
 // that ImGui measures text exactly as with the rasterised atlas.
 bool measureGlyphs(ImFontAtlas* atlas) {
     for (ImFontConfig& config : atlas->ConfigData) {
-        const auto* data = static_cast<const unsigned char*>(config.FontData);
         stbtt_fontinfo info;
-        const int offset = stbtt_GetFontOffsetForIndex(data, config.FontNo);
-        if (offset < 0 || stbtt_InitFont(&info, data, offset) == 0) return false;
+        if (!initFont(info, static_cast<const unsigned char*>(config.FontData), config.FontNo))
+            return false;
         const float scale = stbtt_ScaleForPixelHeight(&info, config.SizePixels);
         int ascent = 0;
         int descent = 0;
@@ -43,24 +86,7 @@ bool measureGlyphs(ImFontAtlas* atlas) {
         };
         ImFont* font = config.DstFont;
         ImFontAtlasBuildSetupFont(atlas, font, &config, rounded(ascent), rounded(descent));
-        int highest = 0;
-        for (const ImWchar* range = config.GlyphRanges; range[0] != 0 && range[1] != 0; range += 2)
-            highest = std::max(highest, static_cast<int>(range[1]));
-        ImBitVector added;
-        added.Create(highest + 1);
-        for (const ImWchar* range = config.GlyphRanges; range[0] != 0 && range[1] != 0; range += 2) {
-            for (unsigned int c = range[0]; c <= range[1]; ++c) {
-                if (added.TestBit(static_cast<int>(c))) continue;
-                const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
-                if (glyph == 0) continue;
-                added.SetBit(static_cast<int>(c));
-                int advance = 0;
-                int leftBearing = 0;
-                stbtt_GetGlyphHMetrics(&info, glyph, &advance, &leftBearing);
-                font->AddGlyph(&config, static_cast<ImWchar>(c), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                               0.0f, 0.0f, scale * static_cast<float>(advance));
-            }
-        }
+        addMeasures(*font, config, info, config.GlyphRanges);
     }
     for (ImFont* font : atlas->Fonts) font->BuildLookupTable();
     atlas->TexReady = true;
@@ -72,7 +98,7 @@ const ImFontBuilderIO kMeasuringBuilder{measureGlyphs};
 }  // namespace
 
 FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
-    : file_(file), atlas_(std::make_unique<ImFontAtlas>()) {
+    : file_(file), glyphs_(glyphs), atlas_(std::make_unique<ImFontAtlas>()) {
     std::optional<std::string> bytes = readWholeFile(file_);
     if (!bytes) {
         throw FontError(fmt::format(
@@ -83,9 +109,7 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
     if (glyphs == Glyphs::Measured) atlas_->FontBuilderIO = &kMeasuringBuilder;
     // ImGui asserts on a file it cannot read, so the file is checked here first.
     stbtt_fontinfo info;
-    const auto* bytesRead = reinterpret_cast<const unsigned char*>(data_.data());
-    const int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytesRead, 0);
-    if (offset < 0 || stbtt_InitFont(&info, bytesRead, offset) == 0) {
+    if (data_.empty() || !initFont(info, reinterpret_cast<const unsigned char*>(data_.data()), 0)) {
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
@@ -119,16 +143,26 @@ void FontLibrary::request(std::string_view utf8, float pixelSize) {
         sizes_.insert(size);
         isDirty_ = true;
     }
+    // Past the last size, the text is drawn at the nearest one, which then needs its glyphs.
+    std::set<std::uint16_t>* drawn =
+        glyphs_ == Glyphs::Rasterised
+            ? &drawnGlyphs_[*nearestEntry(sizes_, size, [](int s) { return s; })]
+            : nullptr;
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     while (p < end) {
         unsigned int c = 0;
         p += ImTextCharFromUtf8(&c, p, end);
-        if (c > 0xFF && c <= 0xFFFF && !extraGlyphs_.contains(static_cast<std::uint16_t>(c)) &&
-            extraGlyphs_.size() < kMaxExtraGlyphs) {
-            extraGlyphs_.insert(static_cast<std::uint16_t>(c));
+        if (c > 0xFFFF) continue;
+        const auto glyph = static_cast<std::uint16_t>(c);
+        if (c > 0xFF && !extraGlyphs_.contains(glyph)) {
+            // Past the last one, a new symbol is drawn as the fallback.
+            if (extraGlyphs_.size() >= kMaxExtraGlyphs) continue;
+            extraGlyphs_.insert(glyph);
             isDirty_ = true;
         }
+        if (drawn != nullptr && c >= 0x20 && !isAlwaysRasterised(c) && drawn->insert(glyph).second)
+            isDirty_ = true;
     }
 }
 
@@ -142,13 +176,28 @@ void FontLibrary::build() {
     takeBackFontData();
     atlas_->Clear();
     fonts_.clear();
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(atlas_->GetGlyphRangesDefault());
-    for (std::uint16_t c : extraGlyphs_) builder.AddChar(c);
-    ImVector<ImWchar> ranges;
-    builder.BuildRanges(&ranges);
-    ranges_.assign(ranges.begin(), ranges.end());
+    const auto rangesOf = [](ImFontGlyphRangesBuilder& builder, std::vector<std::uint16_t>& kept) {
+        ImVector<ImWchar> ranges;
+        builder.BuildRanges(&ranges);
+        kept.assign(ranges.begin(), ranges.end());
+        return kept.data();
+    };
+    ImFontGlyphRangesBuilder measured;
+    measured.AddRanges(atlas_->GetGlyphRangesDefault());
+    for (std::uint16_t c : extraGlyphs_) measured.AddChar(c);
+    const ImWchar* measuredRanges = rangesOf(measured, measuredRanges_);
+    rasterisedRanges_.clear();
     for (int size : sizes_) {
+        const ImWchar* ranges = measuredRanges;
+        if (glyphs_ == Glyphs::Rasterised) {
+            ImFontGlyphRangesBuilder rasterised;
+            rasterised.AddRanges(kAlwaysRasterised);
+            // The fallback for glyphs the font lacks is drawn at every size.
+            if (extraGlyphs_.contains(IM_UNICODE_CODEPOINT_INVALID))
+                rasterised.AddChar(IM_UNICODE_CODEPOINT_INVALID);
+            for (std::uint16_t c : drawnGlyphs_[size]) rasterised.AddChar(c);
+            ranges = rangesOf(rasterised, rasterisedRanges_[size]);
+        }
         ImFontConfig config;
         // Said to be the atlas's, ImGui takes the file's bytes as they are instead of copying
         // them for every size at every rebuild; they are taken back before it would free them.
@@ -157,23 +206,33 @@ void FontLibrary::build() {
         config.OversampleH = 1;
         config.OversampleV = 1;
         config.PixelSnapH = true;
-        fonts_[size] =
-            atlas_->AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()),
-                                         static_cast<float>(size), &config, ranges_.data());
+        fonts_[size] = atlas_->AddFontFromMemoryTTF(data_.data(), static_cast<int>(data_.size()),
+                                                    static_cast<float>(size), &config, ranges);
     }
     if (!atlas_->Build()) throw FontError(fmt::format("cannot rasterise {}", file_.string()));
+    if (glyphs_ == Glyphs::Rasterised) addUnrasterisedMeasures();
     isDirty_ = false;
     ++generation_;
 }
 
+void FontLibrary::addUnrasterisedMeasures() {
+    stbtt_fontinfo info;
+    if (!initFont(info, reinterpret_cast<const unsigned char*>(data_.data()), 0)) return;
+    for (const auto& [size, font] : fonts_) {
+        // The lookup table puts a tab made from the space last; it is made again below, and the
+        // fallback chosen again, from all the glyphs.
+        if (!font->Glyphs.empty() && font->Glyphs.back().Codepoint == '\t') font->Glyphs.pop_back();
+        addMeasures(*font, *font->ConfigData, info, measuredRanges_.data());
+        font->FallbackChar = static_cast<ImWchar>(-1);
+        font->BuildLookupTable();
+    }
+}
+
 ImFont& FontLibrary::nearest(float pixelSize) {
     if (fonts_.empty()) build();
-    const int size = rasterSize(pixelSize);
-    auto above = fonts_.lower_bound(size);
-    if (above == fonts_.end()) return *std::prev(above)->second;
-    if (above->first == size || above == fonts_.begin()) return *above->second;
-    auto below = std::prev(above);
-    return size - below->first <= above->first - size ? *below->second : *above->second;
+    return *nearestEntry(fonts_, rasterSize(pixelSize), [](const auto& entry) {
+                return entry.first;
+            })->second;
 }
 
 FontMetrics FontLibrary::metrics(float pixelSize) {

@@ -1,7 +1,9 @@
 // FontLibrary: the widgets' font (DejaVu Sans), rasterised on the CPU into a Dear ImGui font
-// atlas at the pixel sizes and with the glyphs that the widgets use. Headless, where nothing is
-// drawn, the atlas holds the same glyphs' measures without their pixels, so that text measures
-// the same with a GL painter and headless.
+// atlas at the pixel sizes that the widgets use. Each size rasterises printable ASCII and the
+// other glyphs asked for at that size; every other glyph of Latin-1 and of those asked for at
+// any size is there as a measure without pixels, so text measures the same whatever was drawn
+// before. Headless, where nothing is drawn, the atlas holds the same measures and no pixels at
+// all, so that text measures the same with a GL painter and headless.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +49,8 @@ class FontLibrary {
     ~FontLibrary();
 
     // Notes that text will be drawn at pixelSize, so that the size and the text's glyphs are
-    // in the atlas after the next rebuild.
+    // in the atlas after the next rebuild. A glyph drawn before that rebuild is measured right
+    // but not drawn.
     void request(std::string_view utf8, float pixelSize);
     // Rasterises what was requested since the last rebuild. True when the atlas was rebuilt:
     // fonts taken from it before are gone and its texture must be uploaded again.
@@ -69,12 +72,20 @@ class FontLibrary {
     // Makes the atlas forget that it owns the font file's bytes, which are data_.
     void takeBackFontData();
 
+    // Adds the measures of the glyphs measuredRanges_ holds and the rasterised fonts lack.
+    void addUnrasterisedMeasures();
+
     std::filesystem::path file_;
     std::string data_;  // the font file's bytes
+    Glyphs glyphs_;
     std::unique_ptr<ImFontAtlas> atlas_;
-    std::vector<std::uint16_t> ranges_;  // glyph ranges the atlas points into
+    // Glyph ranges the atlas points into: every glyph measured, and per size the rasterised.
+    std::vector<std::uint16_t> measuredRanges_;
+    std::map<int, std::vector<std::uint16_t>> rasterisedRanges_;
     std::set<int> sizes_;
     std::set<std::uint16_t> extraGlyphs_;  // code points beyond Latin-1
+    // Per size, the glyphs beyond printable ASCII asked for at it (rasterised atlases only).
+    std::map<int, std::set<std::uint16_t>> drawnGlyphs_;
     std::map<int, ImFont*> fonts_;
     bool isDirty_ = false;
     std::uint64_t generation_ = 0;

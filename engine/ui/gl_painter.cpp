@@ -83,10 +83,12 @@ void* GlPainter::textureFor(const Sprite& sprite) {
 }
 
 void GlPainter::makeSharedTexture() {
+    // The font's coverage, which becomes white with that alpha here rather than in a copy of
+    // ImGui's own.
     unsigned char* font = nullptr;
     int width = 0;
     int height = 0;
-    fonts().atlas().GetTexDataAsRGBA32(&font, &width, &height);
+    fonts().atlas().GetTexDataAsAlpha8(&font, &width, &height);
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     const auto fits = [largest](const SpritePixels& sprite) {
@@ -125,8 +127,12 @@ void GlPainter::makeSharedTexture() {
     for (int py = 0; py <= height && height > 0; ++py) {
         // Past its right and bottom edges the font repeats its last column and row.
         const int sy = std::min(py, height - 1);
-        std::memcpy(&pixels[at(0, py)], font + static_cast<std::size_t>(sy) * width * 4,
-                    static_cast<std::size_t>(width) * 4);
+        const unsigned char* coverage = font + static_cast<std::size_t>(sy) * width;
+        std::uint8_t* row = &pixels[at(0, py)];
+        for (int px = 0; px < width; ++px, row += 4) {
+            row[0] = row[1] = row[2] = 255;
+            row[3] = coverage[px];
+        }
         if (sharedWidth > width)
             std::memcpy(&pixels[at(width, py)], &pixels[at(width - 1, py)], 4);
     }

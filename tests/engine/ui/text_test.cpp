@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include "../prefs/temp_dir.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/imgui_painter.h"
@@ -244,6 +246,34 @@ TEST(FontTest, HeadlessMeasuresExactlyAsTheRasterisedAtlas) {
             EXPECT_EQ(a.size, b.size) << markup;
         }
     }
+}
+
+// A size rasterises printable ASCII and what was asked for at it; any other glyph is measured
+// right before its first rebuild, and drawn after it.
+TEST(FontTest, GlyphsAreRasterisedWhereAskedForAndMeasuredEverywhere) {
+    FontLibrary drawing;
+    FontLibrary headless(FontLibrary::kDefaultFontFile, FontLibrary::Glyphs::Measured);
+    const std::string accented = "Cr\u00E8me br\u00FBl\u00E9e \u2605";
+    drawing.request("Level", 30);
+    drawing.request("\u2605", 12);
+    drawing.rebuildIfNeeded();
+    headless.request(accented, 30);
+    headless.rebuildIfNeeded();
+    EXPECT_EQ(drawing.width(accented, 30), headless.width(accented, 30))
+        << "glyphs not rasterised at the size measure as they will once they are";
+    const auto isDrawn = [&](ImWchar c, float size) {
+        const ImFontGlyph* glyph = drawing.nearest(size).FindGlyphNoFallback(c);
+        return glyph != nullptr && glyph->Visible != 0;
+    };
+    EXPECT_TRUE(isDrawn('7', 30)) << "digits show though no text asked for them";
+    EXPECT_FALSE(isDrawn(0xE8, 30));
+    EXPECT_FALSE(isDrawn(0x2605, 30)) << "asked for at another size only";
+    drawing.request(accented, 30);
+    EXPECT_TRUE(drawing.rebuildIfNeeded());
+    EXPECT_TRUE(isDrawn(0xE8, 30));
+    EXPECT_TRUE(isDrawn(0x2605, 30));
+    EXPECT_EQ(drawing.width(accented, 30), headless.width(accented, 30));
+    EXPECT_FALSE(drawing.rebuildIfNeeded()) << "nothing new asked for";
 }
 
 TEST(FontTest, AMissingOrBrokenFontIsAClearError) {
