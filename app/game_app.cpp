@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -10,6 +11,10 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
 #include "app/benchmark_run.h"
 #include "app/content_dir.h"
@@ -109,12 +114,99 @@ class StoreErrorsToLog {
     engine::SqlitePreferenceStore& store_;
 };
 
+// The start fills some megabytes of fresh heap. Taken in huge pages, that is a few page faults
+// where small pages took thousands, which were most of what the headless start spent in the
+// kernel. The reserve is virtual until used; the heap keeps it once freed.
+void reserveHeapInHugePages() {
+#if defined(__GLIBC__)
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    constexpr std::size_t kReserve = std::size_t{24} << 20;
+    constexpr int kDefaultMmapThreshold = 128 * 1024;
+    // From the heap itself, not a mapping of its own; and not handed back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kReserve + kHugePage));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve));
+    if (void* block = std::malloc(kReserve)) {
+        const auto first = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t start = (first + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t end = (first + kReserve) & ~(kHugePage - 1);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        std::free(block);
+    }
+    // Large blocks get mappings of their own again, as by default.
+    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+#endif
+}
+
+// The run's world. It is ended when the run is (its objects destroyed, with every callback,
+// and its subsystems gone), but never freed: the process's exit takes its memory back at once.
+// Held here, where leak checks see it.
+engine::World* runWorld = nullptr;
+
+// Ends the run's world where a world of the run's own would be destroyed.
+class WorldEnd {
+  public:
+    explicit WorldEnd(engine::World& world) : world_(world) {}
+    ~WorldEnd() { world_.end(); }
+    WorldEnd(const WorldEnd&) = delete;
+    WorldEnd& operator=(const WorldEnd&) = delete;
+
+  private:
+    engine::World& world_;
+};
+
+// What the start reads from the content folder: the component classes, the headless world's
+// parts and the scene list. It is read on a thread of its own while the main thread opens the
+// store and the log (where there are no threads, in the browser, when it is first needed), and
+// each failure is thrown where the start meets it, as if it had been read there.
+struct StartReads {
+    std::unique_ptr<engine::ComponentRegistry> registry;
+    std::optional<GameWorldParts> headless;
+    std::exception_ptr headlessError;
+    std::unique_ptr<engine::ContentLibrary> content;
+    std::exception_ptr contentError;
+};
+
+// The scene the run starts in.
+int firstScene(const Options& options) {
+    return options.isBenchmark ? kGameplayScene : options.scene;
+}
+
+std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, bool isHeadless,
+                                    int scene) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr auto kLaunch = std::launch::deferred;
+#else
+    constexpr auto kLaunch = std::launch::async;
+#endif
+    return std::async(kLaunch, [contentDir, isHeadless, scene] {
+        StartReads reads;
+        reads.registry = std::make_unique<engine::ComponentRegistry>();
+        registerGameComponents(*reads.registry);
+        if (isHeadless) {
+            try {
+                reads.headless = headlessParts(contentDir);
+            } catch (...) {
+                reads.headlessError = std::current_exception();
+            }
+        }
+        try {
+            reads.content = std::make_unique<engine::ContentLibrary>(contentDir, *reads.registry);
+            reads.content->readAhead(scene);
+        } catch (...) {
+            reads.contentError = std::current_exception();
+        }
+        return reads;
+    });
+}
+
 int runGame(const Options& options, const std::filesystem::path& contentDir,
-            const std::filesystem::path& dataDir, Store& opened) {
+            const std::filesystem::path& dataDir, Store& opened, std::future<StartReads>& read) {
     // The window (and its GL context) outlives the world, whose renderer and painter free their
-    // GL objects when the world goes.
+    // GL objects when the world ends.
     std::unique_ptr<engine::Window> window;
-    engine::World world;
+    runWorld = new engine::World;
+    engine::World& world = *runWorld;
+    const WorldEnd worldEnd(world);
     engine::Log& log = world.log();
     log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
     log.setLineListener(keepLogLineForCrashReport);
@@ -135,8 +227,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     world.random().seed(
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
-    engine::ComponentRegistry registry;
-    registerGameComponents(registry);
+    StartReads reads = read.get();
 
     // The sound device opens while the window does.
     std::future<engine::OpenAlOutput::OpenedDevice> sound;
@@ -170,9 +261,13 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     GameWorldParts parts;
     try {
         // The screenshot at exit is taken after the last swap: the picture must outlive it.
-        parts = window ? windowParts(contentDir, *window,
-                                     {.isPictureKept = options.screenshot.has_value()})
-                       : headlessParts(contentDir);
+        if (window) {
+            parts = windowParts(contentDir, *window,
+                                {.isPictureKept = options.screenshot.has_value()});
+        } else {
+            if (reads.headlessError) std::rethrow_exception(reads.headlessError);
+            parts = std::move(*reads.headless);
+        }
     } catch (const std::runtime_error& e) {
         std::cerr << "velmoro: " << e.what() << '\n';
         return engine::kExitUsage;
@@ -180,7 +275,8 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
 
     std::unique_ptr<engine::ContentLibrary> content;
     try {
-        content = std::make_unique<engine::ContentLibrary>(contentDir, registry);
+        if (reads.contentError) std::rethrow_exception(reads.contentError);
+        content = std::move(reads.content);
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -263,7 +359,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         }
     }
     try {
-        world.loadSceneNow(options.isBenchmark ? kGameplayScene : options.scene);
+        world.loadSceneNow(firstScene(options));
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
@@ -344,7 +440,9 @@ int runApp(const Options& options) {
     }
 
     std::filesystem::path contentDir;
+    std::future<StartReads> read;
     if (!options.isPrefsCommand) {
+        reserveHeapInHugePages();
         try {
             const char* fromEnvironment = std::getenv("VELMORO_CONTENT");
             contentDir = findContentDir(
@@ -355,6 +453,7 @@ int runApp(const Options& options) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
+        read = readAtStart(contentDir, options.isHeadless, firstScene(options));
     }
 
     std::filesystem::path dataDir;
@@ -387,7 +486,7 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, contentDir, dataDir, opened);
+    return runGame(options, contentDir, dataDir, opened, read);
 }
 
 }  // namespace velmoro

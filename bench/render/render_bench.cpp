@@ -1,10 +1,14 @@
-// The frame time of a scene of 300 lit, shadowed objects at 1280 x 720, beside a minimal loop
-// in the same program that draws the same triangles with one plain shader. Run it where there
-// is an OpenGL context, e.g. xvfb-run -a -s "-screen 0 1280x720x24" velmoro_render_bench
+// The frame time of a scene of 300 lit, shadowed objects at 1280 x 720, beside two minimal loops
+// in the same program: one draws the same triangles with one flat-colour shader (the picture's
+// floor: what any renderer of these triangles pays), the other draws the same picture with the
+// renderer's own shaders, textures, shadow maps and uniforms from a draw list made outside its
+// timing (what the renderer's own work on the CPU and any GL work beyond the picture's add).
+// Run it where there is an OpenGL context, e.g.
+//   xvfb-run -a -s "-screen 0 1280x720x24" velmoro_render_bench
 //
-// Both loops draw straight into the window and end each frame the same way: the window swapped,
-// and glFinish waits until the (software) GPU is done, so that neither hides work.
-// They take turns frame by frame, so that a busy machine slows both alike.
+// All loops draw straight into the window and end each frame the same way: the window swapped,
+// and glFinish waits until the (software) GPU is done, so that none hides work.
+// They take turns frame by frame, so that a busy machine slows them alike.
 // The widgets' own measurement (a grid of 500 buttons) belongs to the widget layer's bench; in
 // a scene loop like the one below, the widgets draw inside world.frame, after the 3D picture.
 #include <benchmark/benchmark.h>
@@ -12,13 +16,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/render/shaded_loop.h"
 #include "bench/side_by_side.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/render/camera.h"
@@ -35,13 +42,34 @@ constexpr int kColumns = 20;
 constexpr int kRows = 15;  // 300 objects
 constexpr float kFrame = 1.0f / 60.0f;
 
-// What both loops draw: 300 objects of four shapes on a floor, lit by a sun with shadows and
+// The renderer, handing on what it draws; the frame it was last given stays valid until the
+// next frame's render phase.
+class Recording final : public RenderBackend {
+  public:
+    explicit Recording(const Window& window) : backend_(window) {}
+    Vec2 viewportSize() const override { return backend_.viewportSize(); }
+    bool hasPicture() const override { return true; }
+    void draw(const RenderFrame& frame) override {
+        backend_.draw(frame);
+        last = &frame;
+    }
+    std::optional<Image> readPicture() override { return backend_.readPicture(); }
+    void present() override { backend_.present(); }
+
+    const RenderFrame* last = nullptr;
+
+  private:
+    GlRenderBackend backend_;
+};
+
+// What the loops draw: 300 objects of four shapes on a floor, lit by a sun with shadows and
 // seen by one camera.
 struct Showcase {
     Showcase() : window(WindowOptions{{1280, 720}, false, false}) {
         world.log().setEchoToStderr(false);
-        world.addSubsystem(
-            std::make_unique<RenderSystem>(std::make_unique<GlRenderBackend>(window)));
+        auto backend = std::make_unique<Recording>(window);
+        recording = backend.get();
+        world.addSubsystem(std::make_unique<RenderSystem>(std::move(backend)));
         SceneObject& eye = world.createObject("Camera");
         eye.transform().setPosition({0, 14, -20});
         eye.transform().lookAt({0, 0, 9});
@@ -74,6 +102,7 @@ struct Showcase {
 
     Window window;
     World world;
+    Recording* recording = nullptr;
     Camera* camera = nullptr;
     SceneObject* car = nullptr;  // in front of the rows, parked unless a benchmark drives it
 };
@@ -204,22 +233,39 @@ class MinimalLoop {
     GLsizei height_ = 0;
 };
 
-// The time reported is the scene's frame; minimal_ms is the minimal loop's frame beside it and
-// ratio the scene's frame over the minimal one. view:0 holds everything still, so the renderer
-// keeps its shadow maps from frame to frame; view:1 sways the camera every frame, which moves
-// the view's shadow box (within the static shadow map); view:2 drives the car along the rows
-// with the camera following it, as in play: the car's shadow is drawn every frame.
+// What the window's back buffer holds now.
+Image windowPicture() {
+    const Vec2 size = showcase->window.drawableSize();
+    Image picture{static_cast<int>(size.x), static_cast<int>(size.y), {}};
+    picture.rgba.resize(static_cast<std::size_t>(picture.width) *
+                        static_cast<std::size_t>(picture.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.rgba.data());
+    return picture;
+}
+
+// The time reported is the scene's frame. minimal_ms is the flat-colour loop's frame beside it
+// and ratio the scene's frame over that one; shaded_ms is the same-shading loop's frame and
+// shaded_ratio the scene's frame over it. pixels_differing counts the pixels of one frame that
+// differ by more than rounding between the scene and the same-shading loop (a filtered shadow
+// texel may, in one pixel of ten thousand); more than that fails the run.
+// view:0 holds everything still, so the renderer keeps its shadow maps from frame to frame;
+// view:1 sways the camera every frame, which moves the view's shadow box (within the static
+// shadow map); view:2 drives the car along the rows with the camera following it, as in play:
+// the car's shadow is drawn every frame.
 void sceneBesideMinimalLoop(benchmark::State& state) {
     const auto view = state.range(0);
     MinimalLoop minimal;
+    bench::ShadedLoop shaded(showcase->window.drawableSize());
     Transform& eye = showcase->camera->transform();
     Transform& car = showcase->car->transform();
     const Vec3 start = eye.position();
     const Vec3 carStart = car.position();
-    double sceneSeconds = 0.0;
-    double minimalSeconds = 0.0;
     float angle = 0.0f;
-    for (auto _ : state) {
+    const auto pose = [&] {
         angle += 0.02f;
         if (view == 1) {
             // A slow sway: every frame moves the camera by more than a shadow-map texel.
@@ -233,21 +279,54 @@ void sceneBesideMinimalLoop(benchmark::State& state) {
             eye.setPosition(at + Vec3(0.0f, 5.0f, -8.0f));
             eye.lookAt(at + Vec3(0.0f, 0.0f, 6.0f));
         }
+    };
+
+    // One frame of each, a few frames in (the static shadow map drawn), compared.
+    for (int k = 0; k < 3; ++k) {
+        pose();
+        showcase->world.frame(kFrame);
+        if (k < 2) finishFrame();
+    }
+    const Image picture = windowPicture();
+    shaded.prepare(*showcase->recording->last);
+    shaded.draw();
+    const PictureDifference difference = differenceOf(picture, windowPicture(), 6);
+    finishFrame();
+    state.counters["pixels_differing"] = difference.pixelsOver;
+    if (difference.pixelsOver > picture.width * picture.height / 10000) {
+        state.SkipWithError(("the same-shading loop draws another picture: " +
+                             std::to_string(difference.pixelsOver) + " pixels differ, by up to " +
+                             std::to_string(difference.largest))
+                                .c_str());
+    }
+
+    double sceneSeconds = 0.0;
+    double shadedSeconds = 0.0;
+    double minimalSeconds = 0.0;
+    for (auto _ : state) {
+        pose();
         const double scene = bench::secondsOf([] {
             showcase->world.frame(kFrame);
             finishFrame();
         });
         state.SetIterationTime(scene);
         sceneSeconds += scene;
+        shaded.prepare(*showcase->recording->last);
+        shadedSeconds += bench::secondsOf([&shaded] {
+            shaded.draw();
+            finishFrame();
+        });
         minimalSeconds += bench::secondsOf([&minimal] { minimal.frame(); });
     }
     eye.setPosition(start);
     eye.lookAt({0, 0, 9});
     car.setPosition(carStart);
     car.setEulerAngles({0, 0, 0});
-    state.counters["minimal_ms"] =
-        minimalSeconds / static_cast<double>(state.iterations()) * 1000.0;
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["minimal_ms"] = minimalSeconds / iterations * 1000.0;
     state.counters["ratio"] = sceneSeconds / minimalSeconds;
+    state.counters["shaded_ms"] = shadedSeconds / iterations * 1000.0;
+    state.counters["shaded_ratio"] = sceneSeconds / shadedSeconds;
 }
 BENCHMARK(sceneBesideMinimalLoop)
     ->ArgName("view")
@@ -271,7 +350,7 @@ int main(int argc, char** argv) {
         scene.world.frame(velmoro::engine::kFrame);
         benchmark::RunSpecifiedBenchmarks();
         velmoro::engine::showcase = nullptr;
-    } catch (const velmoro::engine::WindowError& e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "velmoro_render_bench: %s\n", e.what());
         return 1;
     }

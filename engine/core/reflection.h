@@ -9,6 +9,8 @@
 //     }
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +95,15 @@ class ClassInfo {
     unsigned idlePhases() const { return idlePhases_; }
     void noteIdlePhases(unsigned phases) const { idlePhases_ |= phases; }
 
+    // Whether the class is a kind the world lists components by (numbered by the world), asked
+    // of isKind once per class and kept: the world's lists then cost no cast per component.
+    template <class IsKind>
+    bool isKind(std::size_t kind, IsKind&& isKind) const {
+        if (kind >= kinds_.size()) kinds_.resize(kind + 1, Kind::Unknown);
+        if (kinds_[kind] == Kind::Unknown) kinds_[kind] = isKind() ? Kind::Yes : Kind::No;
+        return kinds_[kind] == Kind::Yes;
+    }
+
   private:
     template <class T>
     friend class ClassBuilder;
@@ -107,6 +118,8 @@ class ClassInfo {
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     mutable unsigned idlePhases_ = 0;
+    enum class Kind : std::uint8_t { Unknown, Yes, No };
+    mutable std::vector<Kind> kinds_;
 };
 
 template <class T>

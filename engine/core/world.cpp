@@ -29,20 +29,33 @@ std::vector<SceneObject*> treeInOrder(SceneObject& root) {
 World::World() : scheduler_(time_, log_) {}
 
 World::~World() {
-    pendingScene_.reset();
     // Callbacks first, while every service and subsystem still exists.
-    for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
-        if (!root->isDestroyPending_) destroy(*root);
-    }
-    endOfFrame();
+    destroyEverything();
     for (auto& object : objects_) {
         for (auto& c : object->components_) scheduler_.forget(*c);
     }
     live_.clear();
     ++liveVersion_;
+    ++liveCompactions_;
     ++hierarchyVersion_;
     objects_.clear();
     while (!subsystems_.empty()) subsystems_.pop_back();
+}
+
+void World::end() {
+    keepsDestroyed_ = true;
+    destroyEverything();
+    while (!subsystems_.empty()) subsystems_.pop_back();
+}
+
+void World::destroyEverything() {
+    if (hasDestroyedEverything_) return;
+    hasDestroyedEverything_ = true;
+    pendingScene_.reset();
+    for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
+        if (!root->isDestroyPending_) destroy(*root);
+    }
+    endOfFrame();
 }
 
 // --- Objects ------------------------------------------------------------------------------
@@ -361,6 +374,7 @@ void World::compactLive() {
     if (!isLiveDirty_) return;
     std::erase_if(live_, [](const Component* c) { return !c->isLive_; });
     ++liveVersion_;
+    ++liveCompactions_;
     ++hierarchyVersion_;
     isLiveDirty_ = false;
 }
@@ -375,6 +389,7 @@ void World::endOfFrame() {
         for (Component* c : components) {
             if (!c->lifetime_.isAlive()) continue;  // went with its object
             destroyComponentNow(*c, true);
+            if (keepsDestroyed_) continue;
             auto& owned = c->object().components_;
             auto it = std::find_if(owned.begin(), owned.end(),
                                    [c](const auto& p) { return p.get() == c; });
@@ -393,7 +408,7 @@ void World::endOfFrame() {
             freed.push_back(o);
         }
         compactLive();
-        if (!freed.empty()) {
+        if (!freed.empty() && !keepsDestroyed_) {
             std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) {
                 return !o->lifetime_.isAlive();
             });

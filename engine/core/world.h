@@ -40,6 +40,12 @@ class World {
     World& operator=(const World&) = delete;
     // Destroys every object (calling onDisable and onDestroy), then the subsystems.
     ~World();
+    // Ends the world as the destructor would: every object is destroyed (onDisable and
+    // onDestroy, in the same order), then the subsystems go; but the objects' memory is kept
+    // until the destructor. A world that lives to the end of the program leaves it to the
+    // process's exit, which takes it back at once: freeing thousands of objects one by one
+    // costs more than the frame that made them. Nothing but the destructor may follow.
+    void end();
 
     // --- Services -------------------------------------------------------------------------
     Time& time() { return time_; }
@@ -214,6 +220,8 @@ class World {
     double chargedSeconds() const;
     void physicsSteps();
     void endOfFrame();
+    // Destroys every object, calling back (the first part of end()).
+    void destroyEverything();
     void destroyNow(SceneObject& object, bool callBack);
     void destroyComponentNow(Component& c, bool callBack);
     void unlinkObject(SceneObject& object);
@@ -237,16 +245,21 @@ class World {
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, any space
     std::vector<SceneObject*> roots_;                    // running-scene roots, in order
     std::vector<Component*> live_;                       // dispatch list, creation order
-    // The live components of each type asked for, in creation order, rebuilt when the dispatch
-    // list has changed since: finding by type is a per-frame query of the renderer and others.
+    // The live components of each type asked for, in creation order: finding by type is a
+    // per-frame query of the renderer and others. Components join the dispatch list at its end,
+    // so a list only looks at those added since it was last asked for, and is made again only
+    // when the dispatch list has let go of some.
     struct TypedComponents {
-        std::uint64_t liveVersion = 0;
+        std::uint64_t compactions = 0;
+        std::size_t scanned = 0;  // how much of the dispatch list has been looked at
         std::vector<Component*> components;
     };
     // By typeSlot<T, TypedComponents>(); a deque, so that a list held by reference stays where
     // it is when a search for another type adds its entry.
     mutable std::deque<TypedComponents> typed_;
     std::uint64_t liveVersion_ = 1;
+    // Counts the times the dispatch list let go of components.
+    std::uint64_t liveCompactions_ = 1;
     std::uint64_t hierarchyVersion_ = 1;
     // The live components of a phase's loop, in creation order: all but those whose class
     // turned out to have no callback of its own for it (hidden components of such a class too,
@@ -272,12 +285,16 @@ class World {
         const std::size_t slot = typeSlot<T, TypedComponents>();
         if (slot >= typed_.size()) typed_.resize(slot + 1);
         TypedComponents& entry = typed_[slot];
-        if (entry.liveVersion != liveVersion_) {
+        if (entry.compactions != liveCompactions_) {
             entry.components.clear();
-            for (Component* c : live_) {
-                if (dynamic_cast<T*>(c) != nullptr) entry.components.push_back(c);
+            entry.scanned = 0;
+            entry.compactions = liveCompactions_;
+        }
+        for (; entry.scanned < live_.size(); ++entry.scanned) {
+            Component* c = live_[entry.scanned];
+            if (c->classInfo_->isKind(slot, [c] { return dynamic_cast<T*>(c) != nullptr; })) {
+                entry.components.push_back(c);
             }
-            entry.liveVersion = liveVersion_;
         }
         return entry.components;
     }
@@ -292,6 +309,9 @@ class World {
     std::string activeSceneName_;
     std::optional<std::string> fatalError_;
 
+    bool hasDestroyedEverything_ = false;
+    // Set by end(): destroyed objects and components stay where they are until the destructor.
+    bool keepsDestroyed_ = false;
     bool isQuitRequested_ = false;
     bool hasFocus_ = true;
     int targetFrameRate_ = 60;

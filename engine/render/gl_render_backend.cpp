@@ -14,165 +14,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/gl_api.h"
+#include "engine/render/gl_layout.h"
+#include "engine/render/gl_shaders.h"
 #include "engine/render/window.h"
 
 namespace velmoro::engine {
 namespace {
-
-// The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00: only their first
-// line, glslVersionLine(), differs between the two.
-
-// The lit program comes in variants, each compiled when first drawn with: TEXTURED or not, and
-// SHADOW_MAPS 0 (no shadows), 1 (one map) or 2 (the static map and the moving casters' map).
-// A software renderer works out every branch of a shader for every pixel, so what a draw does
-// not need is left out of its variant rather than skipped at run time.
-//
-// Meshes are drawn instanced, one draw per mesh, texture and winding: each instance brings its
-// model matrix (3-6), its normal matrix (7-9, xyz) with its emissive strength (7.w) and its
-// colour (10). The shadow map's coordinates are an affine function of the world position, so
-// they are worked out per vertex; only the small offset along the normal is added per pixel.
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 aModel;
-layout(location = 7) in vec4 aNormalX;
-layout(location = 8) in vec4 aNormalY;
-layout(location = 9) in vec4 aNormalZ;
-layout(location = 10) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vNormal;
-flat out vec4 vColor;
-flat out float vEmissive;
-#if TEXTURED
-out vec2 vUv;
-#endif
-#if SHADOW_MAPS > 0
-uniform mat4 uShadowMatrix;
-out vec3 vShadow;
-#endif
-void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
-    vNormal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
-    vColor = aColor;
-    vEmissive = aNormalX.w;
-#if TEXTURED
-    vUv = aUv;
-#endif
-#if SHADOW_MAPS > 0
-    vShadow = (uShadowMatrix * world).xyz;
-#endif
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// The shadow lookup is done per pixel, the normal's offset added to the vertices' coordinates.
-// The shadow map holds the view's box (uShadowBounds, uShadowDepthLimit); where the moving
-// casters have a map of their own, a point inside it takes the darker of the two.
-constexpr const char* kLitFragment = R"(
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 vNormal;
-flat in vec4 vColor;
-flat in float vEmissive;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-layout(location = 0) out vec4 fragColor;
-#if TEXTURED
-in vec2 vUv;
-uniform sampler2D uTexture;
-#endif
-#if SHADOW_MAPS > 0
-in vec3 vShadow;
-uniform sampler2DShadow uShadowMap;
-uniform mat3 uShadowNormal;
-uniform vec4 uShadowBounds;
-uniform float uShadowDepthLimit;
-uniform float uShadowStrength;
-#endif
-#if SHADOW_MAPS > 1
-uniform sampler2DShadow uMovingMap;
-uniform vec4 uMovingFromStatic;
-uniform vec2 uMovingLimit;
-#endif
-
-#if SHADOW_MAPS > 0
-float sunlight(vec3 n) {
-    // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
-    vec3 p = vShadow + uShadowNormal * n;
-    if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
-        p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
-    // One filtered lookup blends the four nearest texels' tests into a soft edge.
-    float lit = texture(uShadowMap, p);
-#if SHADOW_MAPS > 1
-    vec2 q = p.xy * uMovingFromStatic.xy + uMovingFromStatic.zw;
-    if (q.x >= 0.0 && q.y >= 0.0 && q.x <= uMovingLimit.x && q.y <= uMovingLimit.y)
-        lit = min(lit, texture(uMovingMap, vec3(q, p.z)));
-#endif
-    return 1.0 - uShadowStrength * (1.0 - lit);
-}
-#endif
-
-void main() {
-#if TEXTURED
-    vec4 base = vColor * texture(uTexture, vUv);
-#else
-    vec4 base = vColor;
-#endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    // Ambient light from above is a little brighter than from below.
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-#if SHADOW_MAPS > 0
-    if (diffuse > 0.0) light += uLightColor * diffuse * sunlight(n);
-#else
-    light += uLightColor * diffuse;
-#endif
-    fragColor = vec4(base.rgb * (light + vEmissive), base.a);
-}
-)";
-
-// Shadow casters are drawn instanced, one draw per mesh, each instance with its own matrix.
-constexpr const char* kDepthVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in mat4 aModelViewProjection;
-void main() { gl_Position = aModelViewProjection * vec4(aPosition, 1.0); }
-)";
-
-constexpr const char* kDepthFragment = R"(
-precision highp float;
-void main() {}
-)";
-
-// One triangle over the whole picture, at the far plane.
-constexpr const char* kSkyVertex = R"(
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
-out vec3 vDirection;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vDirection = far.xyz / far.w - uCameraPosition;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(
-precision highp float;
-in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    float y = normalize(vDirection).y;
-    // One power per pixel: both sides of a choice would be worked out for every pixel.
-    bool isUp = y >= 0.0;
-    float t = pow(abs(y), isUp ? 0.6 : 0.35);
-    fragColor = vec4(mix(uHorizon, isUp ? uTop : uGround, t), 1.0);
-}
-)";
 
 constexpr int kSweepEveryFrames = 300;  // how often GPU copies without an owner are freed
 
@@ -227,13 +74,11 @@ struct LitSettings {
     glm::mat3 shadowNormal{0.0f};  // a unit normal to its offset in those
     glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
     float shadowDepthLimit = 1.0f;
-    glm::vec4 movingFromStatic{0.0f};
-    glm::vec2 movingLimit{-1.0f};
     float shadowStrength = 0.0f;
     Vec3 toLight{0.0f};
     Color lightColor = kBlack;
     Color ambient = kBlack;
-    int shadowMaps = 0;  // the variant's SHADOW_MAPS
+    bool isShadowed = false;  // the variant's SHADOWED
 };
 
 struct LitProgram {
@@ -241,12 +86,12 @@ struct LitProgram {
     bool isTextured = false;
     bool isUnmakeable = false;  // its compile failed: another variant draws in its place
     std::uint64_t settingsUploaded = 0;
-    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit,
-        movingFromStatic, movingLimit, toLight, lightColor, ambient, shadowStrength;
+    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit, toLight,
+        lightColor, ambient, shadowStrength;
 
-    void load(bool isTextured, int shadowMaps) {
+    void load(bool isTextured, bool isShadowed) {
         const std::string defines = std::string("#define TEXTURED ") + (isTextured ? "1" : "0") +
-                                    "\n#define SHADOW_MAPS " + std::to_string(shadowMaps) + "\n";
+                                    "\n#define SHADOWED " + (isShadowed ? "1" : "0") + "\n";
         id = link(kLitVertex, kLitFragment, "lit", defines);
         this->isTextured = isTextured;
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
@@ -255,8 +100,6 @@ struct LitProgram {
         shadowNormal = at("uShadowNormal");
         shadowBounds = at("uShadowBounds");
         shadowDepthLimit = at("uShadowDepthLimit");
-        movingFromStatic = at("uMovingFromStatic");
-        movingLimit = at("uMovingLimit");
         toLight = at("uToLight");
         lightColor = at("uLightColor");
         ambient = at("uAmbient");
@@ -264,7 +107,6 @@ struct LitProgram {
         glUseProgram(id);
         glUniform1i(at("uTexture"), 0);
         glUniform1i(at("uShadowMap"), 1);
-        glUniform1i(at("uMovingMap"), 2);
     }
 
     // With the program in use.
@@ -276,35 +118,13 @@ struct LitProgram {
         glUniformMatrix3fv(shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
         glUniform4fv(shadowBounds, 1, glm::value_ptr(s.shadowBounds));
         glUniform1f(shadowDepthLimit, s.shadowDepthLimit);
-        glUniform4fv(movingFromStatic, 1, glm::value_ptr(s.movingFromStatic));
-        glUniform2fv(movingLimit, 1, glm::value_ptr(s.movingLimit));
         glUniform1f(shadowStrength, s.shadowStrength);
         glUniform3f(toLight, s.toLight.x, s.toLight.y, s.toLight.z);
         setColor3(lightColor, s.lightColor);
         setColor3(ambient, s.ambient);
     }
 };
-constexpr int kLitVariants = 6;  // textured or not, times 0-2 shadow maps
-
-struct GpuMesh;
-
-// What one instance of a mesh brings to the lit pass (attributes 3-10).
-struct LitInstance {
-    glm::vec4 model[4];
-    glm::vec4 normal[3];  // the normal matrix's columns; normal[0].w: the emissive strength
-    glm::vec4 color;
-};
-constexpr GLuint kFirstInstanceAttribute = 3;
-constexpr GLuint kInstanceAttributes = sizeof(LitInstance) / sizeof(glm::vec4);
-
-// A run of instances drawn with one call.
-struct LitBatch {
-    const GpuMesh* mesh;
-    GLuint texture;
-    GLenum frontFace;
-    std::uint32_t first;
-    std::uint32_t count;
-};
+constexpr int kLitVariants = 4;  // textured or not, shadowed or not
 
 // A depth map and what it was last drawn with, so that an unchanged one is kept. Its texture is
 // made when it is first drawn: a software renderer clears the memory of every texture it
@@ -335,10 +155,6 @@ struct DepthMap {
             castersDrawn.emplace_back(frame.items[i].mesh, frame.items[i].model);
         return false;
     }
-    void forget() {
-        matrixDrawn = glm::mat4(0.0f);
-        castersDrawn.clear();
-    }
 };
 
 struct GpuMesh {
@@ -354,24 +170,6 @@ struct GpuTexture {
     GLuint id = 0;
 };
 
-
-// A depth texture that shadow lookups compare against, with filtered edges.
-GLuint makeDepthTexture(int size) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // 16 bits resolve a few mm over a shadow box a few hundred m deep, at half the memory to
-    // clear and read of 24.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    return texture;
-}
 
 }  // namespace
 
@@ -395,8 +193,12 @@ struct GlRenderBackend::State {
     DepthMap viewMap{kShadowMapSize};  // a view's own shadow map
     // What stands still; unmakeable where the GL's textures cannot be this big.
     DepthMap staticMap{kStaticShadowMapSize};
-    DepthMap movingMap{kMovingShadowMapSize};  // the moving casters of the view in it
+    // The static map with the view's moving casters drawn over it, within the part of it
+    // they last covered; made when first needed.
+    DepthMap movingMap{kStaticShadowMapSize};
+    glm::ivec4 movingRegion{0};  // that part: corner, size in texels
     std::uint64_t staticGenerationDrawn = 0;
+    std::uint64_t staticGenerationCopied = 0;  // the one the moving map was copied from
     // The static map's generation in the last frame. A new generation is first drawn the plain
     // way, into the view's own smaller map, and into the static map only when a second frame
     // keeps it: a frame that is the only one of its kind (a scene's first, a one-frame run)
@@ -412,13 +214,7 @@ struct GlRenderBackend::State {
     std::unordered_map<const Image*, GpuTexture> textures;
     GLuint boundTexture = 0;
     GLenum boundFrontFace = GL_CCW;
-    // The camera's items by distance, their batches and instances, kept between frames for
-    // their memory.
-    std::vector<std::pair<float, std::uint32_t>> opaque;
-    std::vector<std::pair<float, std::uint32_t>> seeThrough;
-    std::vector<LitBatch> batches;
-    std::vector<std::uint32_t> batchOf;
-    std::vector<LitInstance> instances;
+    LitDrawList<GpuMesh> litDraws;  // the camera's lit pass
 
     ~State() {
         for (auto& [key, mesh] : meshes) free(mesh);
@@ -482,62 +278,12 @@ struct GlRenderBackend::State {
                         [count](std::uint32_t i) { return i >= count; })) {
             return nullptr;
         }
-        std::vector<float> vertices;
-        vertices.reserve(count * 8);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : kVec3Up;
-            const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
-            const Vec3& p = mesh.positions[i];
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-        }
         glGenVertexArrays(1, &gpu.vao);
-        glGenBuffers(2, gpu.buffers);
-        glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                     vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        constexpr GLsizei kStride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<const void*>(6 * sizeof(float)));
-        enableInstanceAttributes(kFirstInstanceAttribute, kInstanceAttributes);
         glGenVertexArrays(1, &gpu.shadowVao);
-        glBindVertexArray(gpu.shadowVao);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.buffers[1]);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-        enableInstanceAttributes(3, 4);
-        glBindVertexArray(0);
+        glGenBuffers(2, gpu.buffers);
+        uploadMesh(mesh, gpu.vao, gpu.shadowVao, gpu.buffers);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
         return &gpu;
-    }
-
-    static void enableInstanceAttributes(GLuint first, GLuint count) {
-        for (GLuint a = first; a < first + count; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-    }
-
-    // Points the bound vertex array's per-instance attributes at the instances from `first` on
-    // in the bound buffer: without a base instance in OpenGL ES 3.0, each draw moves the start.
-    static void pointInstances(GLuint firstAttribute, GLuint count, std::size_t stride,
-                               std::size_t first) {
-        for (GLuint k = 0; k < count; ++k) {
-            const std::size_t offset = first * stride + k * sizeof(glm::vec4);
-            glVertexAttribPointer(firstAttribute + k, 4, GL_FLOAT, GL_FALSE,
-                                  static_cast<GLsizei>(stride),
-                                  reinterpret_cast<const void*>(offset));
-        }
     }
 
     GLuint textureFor(const std::shared_ptr<const Image>& image) {
@@ -549,14 +295,7 @@ struct GlRenderBackend::State {
         }
         GpuTexture& gpu = textures[image.get()];
         gpu.source = image;
-        glGenTextures(1, &gpu.id);
-        glBindTexture(GL_TEXTURE_2D, gpu.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gpu.id = uploadTexture(*image);
         return gpu.id;
     }
 
@@ -587,21 +326,43 @@ struct GlRenderBackend::State {
         hasPicture = false;
     }
 
-    // Draws the casters into a depth map, cleared first; `texels` limits the clearing and the
-    // drawing to that corner of it.
+    // Draws the casters into the whole depth map, cleared first.
     void drawDepthMap(const RenderFrame& frame, const DepthMap& map,
-                      const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection,
-                      glm::ivec2 texels) {
+                      const std::vector<std::uint32_t>& casters, const glm::mat4& viewProjection) {
         glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
         glViewport(0, 0, map.size, map.size);
-        const bool isPart = texels.x < map.size || texels.y < map.size;
-        if (isPart) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, texels.x, texels.y);
-        }
         glClear(GL_DEPTH_BUFFER_BIT);
         drawCasters(frame, casters, viewProjection);
-        if (isPart) glDisable(GL_SCISSOR_TEST);
+    }
+
+    // Copies a part of the static map (corner, size in texels) into the moving map.
+    void copyStatic(const glm::ivec4& region) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticMap.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingMap.framebuffer);
+        const int x1 = region.x + region.z;
+        const int y1 = region.y + region.w;
+        glBlitFramebuffer(region.x, region.y, x1, y1, region.x, region.y, x1, y1,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+
+    // Brings the moving map to the static map with the moving casters drawn over it within
+    // their footprint: what the casters last covered is copied back from the static map, and
+    // they are drawn anew where they are now, over what stands still.
+    void drawMovingCasters(const RenderFrame& frame, const FrameShadow& shadow,
+                           const glm::mat4& viewProjection) {
+        const glm::ivec4 region(shadow.movingCorner, shadow.movingTexels);
+        const bool isCopied = staticGenerationCopied == staticGenerationDrawn;
+        const bool isCurrent = movingMap.isCurrent(frame, viewProjection, shadow.movingCasters);
+        if (isCopied && isCurrent && region == movingRegion) return;
+        copyStatic(isCopied ? movingRegion : glm::ivec4(0, 0, staticMap.size, staticMap.size));
+        staticGenerationCopied = staticGenerationDrawn;
+        movingRegion = region;
+        glBindFramebuffer(GL_FRAMEBUFFER, movingMap.framebuffer);
+        glViewport(0, 0, movingMap.size, movingMap.size);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x, region.y, region.z, region.w);
+        drawCasters(frame, shadow.movingCasters, viewProjection);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void drawCasters(const RenderFrame& frame, const std::vector<std::uint32_t>& casters,
@@ -650,8 +411,6 @@ struct GlRenderBackend::State {
         const FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
         glm::mat4 matrix(1.0f);
         glm::vec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
-        glm::vec4 movingFromStatic(0.0f);
-        glm::vec2 movingLimit(-1.0f);
         const std::uint64_t generation = frame.staticShadow ? frame.staticShadow->generation : 0;
         const bool isShared =
             shadow != nullptr && shadow->isInStaticMap && frame.staticShadow && !options.isPlain &&
@@ -663,28 +422,19 @@ struct GlRenderBackend::State {
         if (isShared) {
             const StaticShadow& still = *frame.staticShadow;
             if (still.generation != staticGenerationDrawn) {
-                drawDepthMap(frame, staticMap, still.casters, still.viewProjection,
-                             glm::ivec2(staticMap.size));
+                drawDepthMap(frame, staticMap, still.casters, still.viewProjection);
                 staticGenerationDrawn = still.generation;
             }
+            lookedUp = staticMap.texture;
             if (!shadow->movingCasters.empty()) {
-                if (!movingMap.isCurrent(frame, shadow->movingViewProjection,
-                                         shadow->movingCasters)) {
-                    drawDepthMap(frame, movingMap, shadow->movingCasters,
-                                 shadow->movingViewProjection,
-                                 glm::min(shadow->movingTexels + 1, glm::ivec2(movingMap.size)));
-                }
-                movingFromStatic = shadow->movingFromStatic;
-                movingLimit = glm::vec2(shadow->movingTexels) / static_cast<float>(movingMap.size);
+                drawMovingCasters(frame, *shadow, still.viewProjection);
+                lookedUp = movingMap.texture;
             }
             matrix = still.viewProjection;
             bounds = shadow->staticBounds;
-            lookedUp = staticMap.texture;
         } else if (shadow != nullptr) {
-            if (!viewMap.isCurrent(frame, shadow->viewProjection, shadow->casters)) {
-                drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection,
-                             glm::ivec2(viewMap.size));
-            }
+            if (!viewMap.isCurrent(frame, shadow->viewProjection, shadow->casters))
+                drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection);
             matrix = shadow->viewProjection;
         }
         LitSettings& lit = litSettings;
@@ -696,16 +446,10 @@ struct GlRenderBackend::State {
                            (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
         lit.shadowBounds = bounds;
         lit.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
-        lit.movingFromStatic = movingFromStatic;
-        lit.movingLimit = movingLimit;
         lit.shadowStrength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
-        lit.shadowMaps = shadow == nullptr || !(lit.shadowStrength > 0.0f) ? 0
-                         : isShared && !shadow->movingCasters.empty() ? 2
-                                                                       : 1;
+        lit.isShadowed = shadow != nullptr && lit.shadowStrength > 0.0f;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, lookedUp);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, movingMap.texture);
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -729,82 +473,16 @@ struct GlRenderBackend::State {
         glDepthFunc(GL_LESS);
     }
 
-    // Sorts the items (in drawing order) into batches of one mesh, texture and winding and
-    // appends their instances. `isGathering`: an item joins any earlier batch of its kind in its
-    // band of distance (opaque meshes, nearest first: each band twice as far as the last, so
-    // that near meshes still hide what is behind them before it is shaded); otherwise only the
-    // last batch, so that the drawing order holds (see-through meshes, and the plain path).
-    void batch(const RenderFrame& frame, const std::vector<std::pair<float, std::uint32_t>>& order,
-               bool isGathering) {
-        const std::size_t firstBatch = batches.size();
-        std::size_t bandStart = firstBatch;
-        int band = INT_MIN;
-        batchOf.clear();
-        for (const auto& [distance, i] : order) {
-            const int itemBand = std::ilogb(std::max(distance, 1.0f));
-            if (itemBand != band) {
-                band = itemBand;
-                bandStart = batches.size();
-            }
-            const DrawItem& item = frame.items[i];
-            const GpuMesh* mesh = meshFor(item.mesh);
-            if (mesh == nullptr) {
-                batchOf.push_back(UINT32_MAX);
-                continue;
-            }
-            const bool hasTexture =
-                item.material != nullptr && item.material->texture() != nullptr;
-            const GLuint texture = hasTexture ? textureFor(item.material->texture()) : 0;
-            // A mirroring transform turns the winding round.
-            const GLenum frontFace =
-                glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CW : GL_CCW;
-            const auto isKind = [&](const LitBatch& b) {
-                return b.mesh == mesh && b.texture == texture && b.frontFace == frontFace;
-            };
-            std::size_t b = batches.size();
-            if (isGathering) {
-                const auto found = std::find_if(
-                    batches.begin() + static_cast<std::ptrdiff_t>(bandStart), batches.end(), isKind);
-                b = static_cast<std::size_t>(found - batches.begin());
-            } else if (batches.size() > firstBatch && isKind(batches.back())) {
-                b = batches.size() - 1;
-            }
-            if (b == batches.size()) batches.push_back({mesh, texture, frontFace, 0, 0});
-            ++batches[b].count;
-            batchOf.push_back(static_cast<std::uint32_t>(b));
-        }
-        auto next = static_cast<std::uint32_t>(instances.size());
-        for (std::size_t b = firstBatch; b < batches.size(); ++b) {
-            batches[b].first = next;
-            next += batches[b].count;
-            batches[b].count = 0;
-        }
-        instances.resize(next);
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (batchOf[k] == UINT32_MAX) continue;
-            LitBatch& b = batches[batchOf[k]];
-            const DrawItem& item = frame.items[order[k].second];
-            LitInstance& instance = instances[b.first + b.count++];
-            for (int c = 0; c < 4; ++c) instance.model[c] = item.model[c];
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-            for (int c = 0; c < 3; ++c) instance.normal[c] = glm::vec4(normalMatrix[c], 0.0f);
-            instance.normal[0].w =
-                item.material != nullptr ? item.material->getFloat(Material::kIntensity) : 0.0f;
-            const Color color = item.material != nullptr ? item.material->color() : kWhite;
-            instance.color = {color.r, color.g, color.b, color.a};
-        }
-    }
-
-    static int variantIndex(bool isTextured, int shadowMaps) {
-        return shadowMaps * 2 + (isTextured ? 1 : 0);
+    static int variantIndex(bool isTextured, bool isShadowed) {
+        return (isShadowed ? 2 : 0) + (isTextured ? 1 : 0);
     }
 
     // A variant of the lit program, made now if it is not yet; null when the GL cannot.
-    LitProgram* litVariant(bool isTextured, int shadowMaps) {
-        LitProgram& variant = lits[variantIndex(isTextured, shadowMaps)];
+    LitProgram* litVariant(bool isTextured, bool isShadowed) {
+        LitProgram& variant = lits[variantIndex(isTextured, isShadowed)];
         if (variant.id == 0 && !variant.isUnmakeable) {
             try {
-                variant.load(isTextured, shadowMaps);
+                variant.load(isTextured, isShadowed);
             } catch (const WindowError&) {
                 variant.isUnmakeable = true;
             }
@@ -813,13 +491,13 @@ struct GlRenderBackend::State {
     }
 
     // The variant for a batch under the camera's settings. The plain path draws everything
-    // with the complete one (textured, both maps); so does a variant the GL cannot compile,
+    // with the complete one (textured, shadowed); so does a variant the GL cannot compile,
     // for the same picture. Without even that, the one made at the start draws, untextured.
     LitProgram& litProgram(bool isTextured) {
         LitProgram* program =
-            options.isPlain ? nullptr : litVariant(isTextured, litSettings.shadowMaps);
-        if (program == nullptr) program = litVariant(true, 2);
-        return program != nullptr ? *program : lits[variantIndex(false, 2)];
+            options.isPlain ? nullptr : litVariant(isTextured, litSettings.isShadowed);
+        if (program == nullptr) program = litVariant(true, true);
+        return program != nullptr ? *program : lits[variantIndex(false, true)];
     }
 
     // What a textured variant samples for an untextured mesh: one white texel.
@@ -836,7 +514,7 @@ struct GlRenderBackend::State {
 
     void drawBatches(std::size_t first, std::size_t end) {
         for (std::size_t k = first; k < end; ++k) {
-            const LitBatch& b = batches[k];
+            const LitBatch<GpuMesh>& b = litDraws.batches[k];
             LitProgram& program = litProgram(b.texture != 0);
             if (&program != litInUse) {
                 glUseProgram(program.id);
@@ -864,21 +542,12 @@ struct GlRenderBackend::State {
     // The lit pass: opaque meshes nearest first (so that hidden pixels are not shaded), the
     // sky, then see-through meshes farthest first, blended over what is behind them.
     void drawLit(const RenderFrame& frame, const FrameCamera& camera) {
-        opaque.clear();
-        seeThrough.clear();
-        for (const std::uint32_t i : camera.visible) {
-            const Material* material = frame.items[i].material;
-            const float distance = glm::length(Vec3(frame.items[i].model[3]) - camera.position);
-            auto& list = material != nullptr && material->color().a < 1.0f ? seeThrough : opaque;
-            list.emplace_back(distance, i);
-        }
-        std::sort(opaque.begin(), opaque.end());
-        std::sort(seeThrough.begin(), seeThrough.end(), std::greater<>());
-        batches.clear();
-        instances.clear();
-        batch(frame, opaque, !options.isPlain);
-        const std::size_t opaqueBatches = batches.size();
-        batch(frame, seeThrough, false);
+        litDraws.make(
+            frame, camera, !options.isPlain,
+            [this](const MeshHandle& mesh) { return meshFor(mesh); },
+            [this](const std::shared_ptr<const Image>& image) { return textureFor(image); });
+        const std::size_t opaqueBatches = litDraws.opaqueBatches;
+        const std::size_t batchCount = litDraws.batches.size();
 
         litSettings.viewProjection = camera.projection * camera.view;
         litSettings.toLight = -frame.light.direction;
@@ -891,16 +560,16 @@ struct GlRenderBackend::State {
         glFrontFace(GL_CCW);
         glBindBuffer(GL_ARRAY_BUFFER, litInstanceBuffer);
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(instances.size() * sizeof(LitInstance)),
-                     instances.data(), GL_STREAM_DRAW);
+                     static_cast<GLsizeiptr>(litDraws.instances.size() * sizeof(LitInstance)),
+                     litDraws.instances.data(), GL_STREAM_DRAW);
         drawBatches(0, opaqueBatches);
         drawSky(camera);
-        if (opaqueBatches == batches.size()) return;
+        if (opaqueBatches == batchCount) return;
         litInUse = nullptr;  // the sky's program is in use
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBatches(opaqueBatches, batches.size());
+        drawBatches(opaqueBatches, batchCount);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -912,7 +581,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.options = options;
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
-    s.lits[State::variantIndex(false, 2)].load(false, 2);
+    s.lits[State::variantIndex(false, true)].load(false, true);
     s.depthProgram = link(kDepthVertex, kDepthFragment, "depth");
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
@@ -925,11 +594,16 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glGenVertexArrays(1, &s.emptyVao);
 
 
-    // The small map is made now, so that a GL without depth framebuffers fails at the start.
-    if (!State::make(s.movingMap)) startFailure("no shadow map framebuffer");
+    // A map of one texel is made now, so that a GL without depth framebuffers fails at the start.
+    DepthMap probe{1};
+    const bool hasDepthMaps = State::make(probe);
+    glDeleteFramebuffers(1, &probe.framebuffer);
+    glDeleteTextures(1, &probe.texture);
+    if (!hasDepthMaps) startFailure("no shadow map framebuffer");
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     s.staticMap.isUnmakeable = largest < kStaticShadowMapSize || options.isPlain;
+    s.movingMap.isUnmakeable = s.staticMap.isUnmakeable;
 
     const Vec2 size = glm::max(window_.drawableSize(), Vec2(1.0f));
     if (!options.isPictureKept) {

@@ -12,8 +12,9 @@
 // owner lets go of them. Meshes are drawn instanced, one call per mesh, texture and winding,
 // each with the variant of the lit shader that leaves out what it does not need.
 // What stands still casts into a static shadow map drawn once and kept while the views stay
-// inside it; only the moving casters are drawn each frame, into a map of their own. Shadow
-// casters draw their mesh's coarser shadow stand-in.
+// inside it; only the moving casters are drawn each frame, over a copy of it within their
+// footprint, so that every pixel looks one map up. Shadow casters draw their mesh's coarser
+// shadow stand-in.
 #pragma once
 
 #include <memory>

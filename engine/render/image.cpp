@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -22,6 +23,19 @@ std::vector<std::uint8_t> flippedRows(const std::uint8_t* pixels, int width, int
 }
 
 }  // namespace
+
+PictureDifference differenceOf(const Image& a, const Image& b, int small) {
+    PictureDifference d;
+    const std::size_t size = std::min(a.rgba.size(), b.rgba.size());
+    for (std::size_t p = 0; p + 3 < size; p += 4) {
+        int worst = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a.rgba[p + c] - b.rgba[p + c]));
+        d.largest = std::max(d.largest, worst);
+        if (worst > small) ++d.pixelsOver;
+    }
+    return d;
+}
 
 std::optional<Image> decodeImage(std::span<const unsigned char> bytes, std::string& why) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {

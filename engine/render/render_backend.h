@@ -43,20 +43,21 @@ struct FrameShadow {
     float depthLimit = 1.0f;             // map depth (0..1) beyond which nothing is shadowed
     std::vector<std::uint32_t> casters;  // indices into RenderFrame::items
     // When the view's box lies inside the frame's static map (same texels, same depth range) and
-    // its moving casters fit the moving map: the static casters come from the static map, and
-    // only the moving ones are drawn for this view, into a map covering just their footprint.
+    // its moving casters' footprint is small: the static casters come from the static map, and
+    // only the moving ones are drawn for this view, over a copy of it within their footprint.
     // Otherwise the view's own map holds every caster, with the same matrix.
     bool isInStaticMap = false;
     glm::vec4 staticBounds{0.0f, 0.0f, 1.0f, 1.0f};  // the box in the static map's coordinates
     std::vector<std::uint32_t> movingCasters;       // indices into RenderFrame::items
-    glm::mat4 movingViewProjection{1.0f};  // world to the moving map's clip space
-    glm::ivec2 movingTexels{0, 0};  // the part of the moving map they cover, from its corner
-    glm::vec4 movingFromStatic{0.0f};  // static map coordinates to the moving map's: scale, offset
+    // The part of the static map the moving casters' shadows fall in, in its texels.
+    glm::ivec2 movingCorner{0, 0};
+    glm::ivec2 movingTexels{0, 0};
 };
 
-// Texels along each side of the moving casters' map (on the views' texel grid): a car and what
-// moves near it. Casters spread wider make the view draw a shadow map of its own.
-inline constexpr int kMovingShadowMapSize = 512;
+// The most texels along each side the moving casters' footprint may cover (on the views' texel
+// grid) for them to be drawn over the static map: a car and what moves near it. Casters spread
+// wider make the view draw a shadow map of its own.
+inline constexpr int kMostMovingTexels = 512;
 
 // Texels along each side of the static shadow map.
 inline constexpr int kStaticShadowMapSize = 2 * kShadowMapSize;

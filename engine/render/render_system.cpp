@@ -294,16 +294,10 @@ FrameShadow fitSharedShadow(StaticShadowCache& st, RenderFrame& frame, const Sha
         low = glm::clamp(low, glm::ivec2(0), glm::ivec2(kShadowMapSize));
         high = glm::clamp(high, low, glm::ivec2(kShadowMapSize));
         shadow.movingTexels = high - low;
-        // Spread too wide for the moving map: this view draws a map of its own.
-        shadow.isInStaticMap = shadow.movingTexels.x < kMovingShadowMapSize &&
-                               shadow.movingTexels.y < kMovingShadowMapSize;
-        const auto moving = static_cast<float>(kMovingShadowMapSize);
-        const Vec2 movingMin = boxMin + glm::vec2(low) * box.texel;
-        const float scale = size / moving;
-        shadow.movingFromStatic =
-            glm::vec4(scale, scale, -(lowTexel + glm::vec2(low)) / moving);
-        shadow.movingViewProjection = lightProjection(
-            box, movingMin, movingMin + moving * box.texel, st.nearZ, st.farZ);
+        // Spread too wide: this view draws a map of its own.
+        shadow.isInStaticMap = shadow.movingTexels.x < kMostMovingTexels &&
+                               shadow.movingTexels.y < kMostMovingTexels;
+        shadow.movingCorner = offset + kStaticMargin + low;
     }
     return shadow;
 }

@@ -1,6 +1,8 @@
 // Scenes and templates from the content folder.
 #include "engine/scene/content_library.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <limits>
 #include <system_error>
@@ -10,6 +12,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/world.h"
 #include "engine/scene/json_data.h"
+#include "engine/scene/json_prefetch.h"
 #include "engine/scene/scene_builder.h"
 
 namespace velmoro::engine {
@@ -43,6 +46,31 @@ void checkSceneKeys(const DataValue& scene, const std::string& where) {
             throw SceneDataError(fmt::format("{}: unknown key '{}'", where, key));
         }
     }
+}
+
+// The templates that the objects of a list (and their children) copy, each once, in the order
+// the scene builder meets them: depth first, children in the order written.
+std::vector<std::string> templatesNamedIn(const DataValue& objects) {
+    std::vector<std::string> names;
+    std::vector<const DataValue*> pending;
+    const auto pushAll = [&pending](const DataValue& list) {
+        if (!list.isList()) return;
+        for (auto it = list.asList().rbegin(); it != list.asList().rend(); ++it) {
+            pending.push_back(&*it);
+        }
+    };
+    pushAll(objects);
+    while (!pending.empty()) {
+        const DataValue& object = *pending.back();
+        pending.pop_back();
+        if (const DataValue* children = object.find("children")) pushAll(*children);
+        const DataValue* path = object.find("template");
+        if (path == nullptr || !path->isString() || !isSafeTemplatePath(path->asString())) continue;
+        if (std::find(names.begin(), names.end(), path->asString()) == names.end()) {
+            names.push_back(path->asString());
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -87,6 +115,29 @@ ContentLibrary::ContentLibrary(std::filesystem::path contentDir, const Component
     }
 }
 
+ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::readAhead(int buildIndex) {
+    const auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end() || it->second.objects) return;
+    // Then the files of the templates the scene copies: the thread knows nothing of the
+    // library's state (what is loaded, overridden or made), so it takes each template's own
+    // file, which the load only takes when it is the one to read.
+    const auto followUp = [contentDir = contentDir_](const DataValue& scene) {
+        std::vector<JsonPrefetch::File> files;
+        const DataValue* objects = scene.find("objects");
+        if (objects == nullptr) return files;
+        for (const std::string& name : templatesNamedIn(*objects)) {
+            std::filesystem::path file = contentDir / "templates" / (name + ".json");
+            std::string fileLabel = contentLabel(contentDir, file);
+            files.push_back({std::move(file), std::move(fileLabel)});
+        }
+        return files;
+    };
+    sceneAhead_ = std::make_unique<JsonPrefetch>(
+        std::vector<JsonPrefetch::File>{{it->second.file, label(it->second.file)}}, followUp);
+}
+
 std::string contentLabel(const std::filesystem::path& contentDir,
                          const std::filesystem::path& file) {
     const auto relative = file.lexically_relative(contentDir.parent_path());
@@ -113,19 +164,60 @@ void ContentLibrary::populate(World& world, int buildIndex) {
     }
     SceneFile& scene = it->second;
     const std::string where = label(scene.file);
+    // What was read ahead serves the first load only; a read ahead of this scene also holds its
+    // templates' files.
+    std::unique_ptr<JsonPrefetch> prefetch = std::move(sceneAhead_);
+    bool isReadAhead = false;
     if (!scene.objects) {
-        DataValue description = readJsonFile(scene.file, where);
+        std::optional<DataValue> ahead = prefetch ? prefetch->take(scene.file) : std::nullopt;
+        isReadAhead = ahead.has_value();
+        DataValue description = ahead ? std::move(*ahead) : readJsonFile(scene.file, where);
         checkSceneKeys(description, where);
         scene.objects = DataValue::List{};
         for (auto& [key, value] : description.asMap()) {
             if (key == "objects") scene.objects = std::move(value);
         }
     }
-    SceneBuilder builder(
-        world, registry_, where, ObjectSpace::Staging,
-        [this, &world](std::string_view path) -> SceneObject& { return templateRoot(world, path); },
-        [this](std::string_view path) { checkTemplate(path); });
-    world.commitStaged(builder.buildRoots(*scene.objects));
+    if (!isReadAhead) {
+        std::vector<JsonPrefetch::File> files;
+        for (auto& file : templateFilesNamedIn(world, *scene.objects)) {
+            std::string fileLabel = label(file);
+            files.push_back({std::move(file), std::move(fileLabel)});
+        }
+        prefetch = std::make_unique<JsonPrefetch>(std::move(files));
+    }
+    std::vector<SceneObject*> roots;
+    {
+        prefetch_ = prefetch.get();
+        struct Done {
+            JsonPrefetch*& prefetch;
+            ~Done() { prefetch = nullptr; }
+        } done{prefetch_};
+        SceneBuilder builder(
+            world, registry_, where, ObjectSpace::Staging,
+            [this, &world](std::string_view path) -> SceneObject& {
+                return templateRoot(world, path);
+            },
+            [this](std::string_view path) { checkTemplate(path); });
+        roots = builder.buildRoots(*scene.objects);
+    }
+    prefetch.reset();
+    world.commitStaged(roots);
+}
+
+std::vector<std::filesystem::path> ContentLibrary::templateFilesNamedIn(
+    const World& world, const DataValue& objects) const {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : templatesNamedIn(objects)) {
+        if (overrides_.contains(name) || !hasTemplateFile(name)) continue;
+        if (auto loaded = templates_.find(name); loaded != templates_.end() &&
+                                                 loaded->second.world == &world &&
+                                                 loaded->second.root) {
+            continue;
+        }
+        files.push_back(templateFile(name));
+    }
+    return files;
 }
 
 std::filesystem::path ContentLibrary::templateFile(std::string_view path) const {
@@ -154,12 +246,21 @@ const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
     // The content folder does not change while the game runs: each folder is listed once, which
     // is cheaper than looking for each file (the menu asks for its 500 levels at every start).
     if (auto it = templateFolders_.find(folder); it != templateFolders_.end()) return it->second;
+    // Read with the system's own listing, which says which entries are plain files without a
+    // path made for each (a levels folder holds hundreds); links and entries of an unknown kind
+    // are looked up.
     std::set<std::string, std::less<>> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(contentDir_ / "templates" / folder, error), end;
-         !error && it != end; it.increment(error)) {
-        std::error_code notAFile;
-        if (it->is_regular_file(notAFile)) files.insert(it->path().filename().string());
+    const std::filesystem::path dir = contentDir_ / "templates" / folder;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            std::error_code notAFile;
+            if (entry->d_type == DT_REG ||
+                ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                 std::filesystem::is_regular_file(dir / entry->d_name, notAFile))) {
+                files.emplace(entry->d_name);
+            }
+        }
+        closedir(listing);
     }
     return templateFolders_.emplace(std::string(folder), std::move(files)).first->second;
 }
@@ -200,8 +301,11 @@ SceneObject& ContentLibrary::loadTemplateFile(World& world, const std::string& p
         ~Done() { loading.pop_back(); }
     } done{loading_};
     const std::string where = label(file);
-    const DataValue description =
-        made ? parseJson(maker_.text(path), where) : readJsonFile(file, where);
+    std::optional<DataValue> prefetched =
+        made || prefetch_ == nullptr ? std::nullopt : prefetch_->take(file);
+    const DataValue description = made         ? parseJson(maker_.text(path), where)
+                                  : prefetched ? std::move(*prefetched)
+                                               : readJsonFile(file, where);
     SceneBuilder builder(
         world, registry_, where, ObjectSpace::Template,
         [this, &world](std::string_view inner) -> SceneObject& {

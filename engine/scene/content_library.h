@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/data_value.h"
@@ -23,6 +25,7 @@ namespace velmoro::engine {
 
 class World;
 class SceneObject;
+class JsonPrefetch;
 
 // A file of the content folder as messages name it: relative to the folder that holds the
 // content folder ("content/meshes/car.gltf"), as the paths read, without asking the disk.
@@ -43,11 +46,15 @@ class ContentLibrary final : public SceneSource {
     // SceneDataError for a bad head or a duplicate index. The rest of a file is read, and
     // checked, when its scene is first loaded.
     ContentLibrary(std::filesystem::path contentDir, const ComponentRegistry& registry);
+    ~ContentLibrary() override;
 
     int sceneCount() const override { return static_cast<int>(scenes_.size()); }
     std::optional<std::string> sceneName(int buildIndex) const override;
     std::optional<int> sceneIndex(std::string_view name) const override;
     void populate(World& world, int buildIndex) override;
+    // Starts reading a scene's file on a thread of its own, for its first load (a start knows
+    // its first scene long before it loads it). A scene with no such index is left alone.
+    void readAhead(int buildIndex);
     SceneObject& templateRoot(World& world, std::string_view path) override;
 
     // Throws SceneDataError unless the path names a template file that exists.
@@ -85,6 +92,10 @@ class ContentLibrary final : public SceneSource {
     std::string label(const std::filesystem::path& file) const {
         return contentLabel(contentDir_, file);
     }
+    // The files of the templates a scene's objects copy that are not loaded in the world yet,
+    // each once, in the order the scene names them.
+    std::vector<std::filesystem::path> templateFilesNamedIn(const World& world,
+                                                            const DataValue& objects) const;
 
     std::filesystem::path contentDir_;
     const ComponentRegistry& registry_;
@@ -95,6 +106,10 @@ class ContentLibrary final : public SceneSource {
     mutable std::map<std::string, std::set<std::string, std::less<>>, std::less<>> templateFolders_;
     TemplateMaker maker_;
     std::vector<std::string> loading_;  // templates being built, to refuse a template in itself
+    // While a scene is built: its templates' files, read ahead on a thread of their own.
+    JsonPrefetch* prefetch_ = nullptr;
+    // A scene's file read ahead for its first load.
+    std::unique_ptr<JsonPrefetch> sceneAhead_;
 };
 
 // True for a template path made of plain names ("cars/car0"): no "..", no absolute path.

@@ -16,6 +16,7 @@
 #include <rapidjson/reader.h>
 
 #include "engine/core/errors.h"
+#include "engine/core/portability.h"
 #include "engine/core/whole_file.h"
 
 namespace velmoro::engine {
@@ -86,6 +87,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // last value. Shallow, only the outermost list's or object's own plain values are kept: what is
 // nested in them is read and checked, but comes back empty; and once the outermost object has
 // every key of `enough`, the reader stops at its next key.
+//
+// The values of the lists and objects being read wait on one stack, and each list or object is
+// made at its end, at its full size: one allocation each, where growing it as its values came
+// took several.
 class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DataValueReader> {
   public:
     DataValueReader(bool isShallow, std::span<const std::string_view> enough)
@@ -113,11 +118,14 @@ class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
                 }
             }
         }
-        // Too long for 64 bits, or a fraction: a double, rounded as strtod rounds. The scene
-        // files are read in the "C" locale the program never leaves. strtod needs the end
-        // marked.
+        // Too long for 64 bits, or a fraction: a double, correctly rounded (as strtod rounds).
+        double d = 0.0;
+        if (fromChars(text, end, d).ec == std::errc()) return add(DataValue(d));
+        // Out of a double's range: strtod tells a value too small (kept as the nearest) from one
+        // too large (an error). The scene files are read in the "C" locale the program never
+        // leaves. strtod needs the end marked.
         const std::string number(text, length);
-        const double d = std::strtod(number.c_str(), nullptr);
+        d = std::strtod(number.c_str(), nullptr);
         if (!std::isfinite(d)) {
             failure_ = "number overflow parsing '" + number + "'";
             return false;
@@ -125,75 +133,112 @@ class DataValueReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
         return add(DataValue(d));
     }
     bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        if (hasLoneSurrogate(text, length)) return false;
         return add(DataValue(std::string(text, length)));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
-        if (depth_ == 1 && !enough_.empty() &&
-            std::all_of(enough_.begin(), enough_.end(),
-                        [this](std::string_view k) { return root_.find(k) != nullptr; })) {
+        if (depth_ == 1 && !enough_.empty() && hasEnough()) {
             isStopped_ = true;
             return false;
         }
-        key_.assign(text, length);
+        if (hasLoneSurrogate(text, length)) return false;
+        if (isKept()) keys_.emplace_back(text, length);
         return true;
     }
-    bool StartObject() { return open(DataValue::Map{}); }
-    bool EndObject(rapidjson::SizeType /*members*/) { return close(); }
-    bool StartArray() { return open(DataValue::List{}); }
-    bool EndArray(rapidjson::SizeType /*elements*/) { return close(); }
+    bool StartObject() { return open(); }
+    bool EndObject(rapidjson::SizeType /*members*/) { return close(true); }
+    bool StartArray() { return open(); }
+    bool EndArray(rapidjson::SizeType /*elements*/) { return close(false); }
 
     bool isTooDeep() const { return isTooDeep_; }
     bool isStopped() const { return isStopped_; }
     // Why the reader stopped the parse, which ended just past the value it could not keep.
     const std::optional<std::string>& failure() const { return failure_; }
-    DataValue& root() { return root_; }
+    // What was read: the whole value, or, once stopped, the outermost object as far as it went.
+    DataValue root() {
+        if (isStopped_) return make(true, opened_.front());
+        return values_.empty() ? DataValue() : std::move(values_.front());
+    }
 
   private:
+    // Where a list's or object's own values and keys start on the stacks.
+    struct Opened {
+        std::size_t values = 0;
+        std::size_t keys = 0;
+    };
+
     // Whether what is read now is kept.
     bool isKept() const { return !isShallow_ || depth_ <= 1; }
-    // Puts a value where the reader is; the place it went, or null when it is not kept.
-    DataValue* place(DataValue&& value) {
-        if (depth_ == 0) {
-            root_ = std::move(value);
-            return &root_;
-        }
-        if (!isKept()) return nullptr;
-        DataValue& container = *open_.back();
-        if (container.isList()) return &container.asList().emplace_back(std::move(value));
-        DataValue::Map& map = container.asMap();
-        for (auto& [k, v] : map) {
-            if (k == key_) {
-                v = std::move(value);
-                return &v;
-            }
-        }
-        return &map.emplace_back(std::move(key_), std::move(value)).second;
-    }
     bool add(DataValue&& value) {
-        place(std::move(value));
+        if (isKept()) values_.push_back(std::move(value));
         return true;
     }
-    bool open(DataValue&& container) {
+    bool open() {
         if (depth_ >= kMaxNesting) {
             isTooDeep_ = true;
             return false;
         }
-        DataValue* placed = place(std::move(container));
         ++depth_;
-        if (isKept()) open_.push_back(placed);
+        opened_.push_back({values_.size(), keys_.size()});
         return true;
     }
-    bool close() {
-        if (isKept()) open_.pop_back();
+    // Makes the list or object that just ended from its values (none, when they were not kept).
+    bool close(bool isMap) {
+        const Opened at = opened_.back();
+        opened_.pop_back();
         --depth_;
-        return true;
+        return add(make(isMap, at));
+    }
+    DataValue make(bool isMap, const Opened& at) {
+        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(at.values);
+        if (!isMap) {
+            DataValue::List list(std::make_move_iterator(first),
+                                 std::make_move_iterator(values_.end()));
+            values_.erase(first, values_.end());
+            return DataValue(std::move(list));
+        }
+        DataValue::Map map;
+        map.reserve(values_.size() - at.values);
+        for (std::size_t i = at.values, k = at.keys; i < values_.size(); ++i, ++k) {
+            std::string& key = keys_[k];
+            const auto same = std::find_if(map.begin(), map.end(),
+                                           [&key](const auto& entry) { return entry.first == key; });
+            if (same != map.end()) {
+                same->second = std::move(values_[i]);
+            } else {
+                map.emplace_back(std::move(key), std::move(values_[i]));
+            }
+        }
+        values_.erase(first, values_.end());
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at.keys), keys_.end());
+        return DataValue(std::move(map));
+    }
+    // The reader writes an escaped half of a surrogate pair that has no other half (U+DD58
+    // alone) as the three bytes of its code point, which are not UTF-8 (ED A0 to ED BF) and could
+    // not be written back: such a text is refused here.
+    bool hasLoneSurrogate(const char* text, std::size_t length) {
+        for (std::size_t i = 0; i + 1 < length; ++i) {
+            if (static_cast<unsigned char>(text[i]) == 0xED &&
+                static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+                failure_ = "a \\u escape of half a surrogate pair, with no other half";
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether the outermost object (being read) has every key of enough_.
+    bool hasEnough() const {
+        const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(opened_.front().keys);
+        return std::all_of(enough_.begin(), enough_.end(), [&](std::string_view k) {
+            return std::find(first, keys_.end(), k) != keys_.end();
+        });
     }
 
     bool isShallow_;
     std::span<const std::string_view> enough_;
-    DataValue root_;
-    std::vector<DataValue*> open_;  // the lists and objects being read, innermost last
-    std::string key_;
+    std::vector<DataValue> values_;  // the values of the lists and objects being read, in order
+    std::vector<std::string> keys_;  // the keys of the objects being read, in order
+    std::vector<Opened> opened_;     // the lists and objects being read, innermost last
     int depth_ = 0;
     bool isTooDeep_ = false;
     bool isStopped_ = false;
@@ -263,7 +308,7 @@ DataValue readJson(std::string_view text, std::string_view label, bool isShallow
                                 rapidjson::kParseValidateEncodingFlag |
                                 rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = parser.Parse<kFlags>(stream, reader);
-    if (reader.isStopped()) return std::move(reader.root());
+    if (reader.isStopped()) return reader.root();
     if (reader.isTooDeep()) {
         const Position at = positionOf(text, tooDeepOffset(text));
         throw SceneDataError(fmt::format("{}:{}:{}: not valid JSON: lists and objects nested more "
@@ -284,7 +329,7 @@ DataValue readJson(std::string_view text, std::string_view label, bool isShallow
         throw SceneDataError(
             fmt::format("{}:{}:{}: not valid JSON: {}", label, at.line, at.column, failure->what));
     }
-    return std::move(reader.root());
+    return reader.root();
 }
 
 std::string readFileText(const std::filesystem::path& file, std::string_view label) {

@@ -1,6 +1,6 @@
 // The renderer's fast paths (meshes drawn instanced by mesh and texture, each with the shader
-// variant it needs, the static shadow map kept between frames with the moving casters in a map
-// of their own) draw the same picture as the plain path (every mesh on its own with the one
+// variant it needs, the static shadow map kept between frames with the moving casters drawn
+// over a copy of it) draw the same picture as the plain path (every mesh on its own with the one
 // complete shader, every shadow map drawn whole), pixel by pixel, on fixed
 // scenes at fixed camera poses: a level's start, a car driving past with a camera following,
 // and a scene seen by two cameras. The fast path draws straight into the window, the plain one
@@ -10,8 +10,6 @@
 
 #include "tests/support/gl_test_support.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -102,24 +100,9 @@ struct Lot {
     SceneObject* car = nullptr;
 };
 
-// Where two pictures of the same scene differ by more than rounding: the shadow at the very
-// edge of the shadowed view and where two shadows meet may differ by a filtered texel.
-struct Difference {
-    int largest = 0;    // the largest difference of a channel, 0-255
-    int pixelsOver = 0;  // pixels with a channel differing by more than kSmall
-    static constexpr int kSmall = 6;
-};
-
-Difference compare(const Image& a, const Image& b) {
-    Difference d;
-    for (std::size_t p = 0; p + 3 < a.rgba.size(); p += 4) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.rgba[p + c] - b.rgba[p + c]));
-        d.largest = std::max(d.largest, worst);
-        if (worst > Difference::kSmall) ++d.pixelsOver;
-    }
-    return d;
-}
+// More than rounding between two pictures of the same scene: the shadow at the very edge of the
+// shadowed view and where two shadows meet may differ by a filtered texel.
+constexpr int kSmall = 6;
 
 class PictureMatchTest : public ::testing::Test {
   protected:
@@ -137,7 +120,7 @@ class PictureMatchTest : public ::testing::Test {
         const Image a = fast.picture();
         const Image b = plain.picture();
         ASSERT_EQ(a.rgba.size(), b.rgba.size());
-        const Difference d = compare(a, b);
+        const PictureDifference d = differenceOf(a, b, kSmall);
         // A pixel in ten thousand may differ where shadows meet; nothing else may.
         EXPECT_LE(d.pixelsOver, static_cast<int>(a.rgba.size() / 4 / 10000))
             << what << ": largest difference " << d.largest;

@@ -11,6 +11,7 @@
 #include "engine/prefs/memory_store.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/json_data.h"
+#include "engine/scene/json_prefetch.h"
 #include "engine/scene/tree_dump.h"
 
 namespace velmoro::engine {
@@ -327,7 +328,11 @@ TEST(SceneDataJson, ReadsEveryKindOfValueInTheOrderWritten) {
     const struct {
         const char* text;
         const char* place;
-    } bad[] = {{"{\"a\": [1,\n  {\"b\": tru}]}", "t:2:"}, {"[[[1]]", "t:1:"}};
+    } bad[] = {{"{\"a\": [1,\n  {\"b\": tru}]}", "t:2:"},
+               {"[[[1]]", "t:1:"},
+               // Half a surrogate pair is no character: it cannot be written back as UTF-8.
+               {"[\"ok\",\n \"\\udd58\"]", "t:2:"},
+               {"{\"\\ud83d\": 1}", "t:1:"}};
     for (const auto& c : bad) {
         std::string errors[2];
         for (const bool isShallow : {false, true}) {
@@ -390,6 +395,62 @@ TEST_F(SceneDataTest, ATemplateThatContainsItselfIsRefused) {
     write("templates/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})");
     EXPECT_THAT(loadError(), HasSubstr("contains a copy of itself"));
     EXPECT_TRUE(world_.roots().empty());
+}
+
+// What the read-ahead gives is what reading on the spot gives: the value, or the same error.
+TEST_F(SceneDataTest, FilesReadAheadReadAsOnTheSpot) {
+    write("templates/good.json", R"({"name": "Good", "position": [1, 2.5, -3]})");
+    write("templates/bad.json", "{\"name\": \"Bad\",\n \"position\": [1, }");
+    const auto file = [this](const char* name) { return dir_ / "content" / "templates" / name; };
+    const auto onTheSpot = [](const std::filesystem::path& f) {
+        try {
+            return toJson(readJsonFile(f, "label"));
+        } catch (const SceneDataError& e) {
+            return std::string(e.what());
+        }
+    };
+    JsonPrefetch prefetch(
+        {{file("good.json"), "label"}, {file("bad.json"), "label"}, {file("gone.json"), "label"}});
+    for (const char* name : {"good.json", "bad.json", "gone.json"}) {
+        std::string ahead;
+        try {
+            const auto value = prefetch.take(file(name));
+            ASSERT_TRUE(value) << name;
+            ahead = toJson(*value);
+        } catch (const SceneDataError& e) {
+            ahead = e.what();
+        }
+        EXPECT_EQ(ahead, onTheSpot(file(name))) << name;
+        EXPECT_FALSE(prefetch.take(file(name))) << name << " taken twice";
+    }
+    EXPECT_FALSE(prefetch.take(file("other.json")));
+
+    // A scene's templates are read ahead: a broken one fails the load with its own place.
+    write("scenes/s.json",
+          R"({"name": "S", "index": 0, "objects": [{"template": "good", "children": [{"template": "bad"}]}]})");
+    write("scenes/t.json",
+          R"({"name": "T", "index": 1, "objects": [{"name": "A", "children": [{"template": "good"}]}, {"template": "good"}]})");
+    const std::string error = loadError();
+    EXPECT_THAT(error, HasSubstr("content/templates/bad.json:2:"));
+    EXPECT_THAT(error, HasSubstr("not valid JSON"));
+    world_.loadSceneNow(1);
+    const std::string built = dumpTreeJson(world_);
+
+    // The same with the scene itself read ahead, from the start, with its templates.
+    for (const int scene : {0, 1}) {
+        ContentLibrary ahead(dir_ / "content", registry_);
+        ahead.readAhead(scene);
+        World world;
+        world.setPrefs(&prefs_);
+        world.log().setEchoToStderr(false);
+        world.setSceneSource(&ahead);
+        try {
+            world.loadSceneNow(scene);
+            EXPECT_EQ(dumpTreeJson(world), built);
+        } catch (const SceneDataError& e) {
+            EXPECT_EQ(e.what(), error);
+        }
+    }
 }
 
 TEST_F(SceneDataTest, KnowsWhichTemplatesThereAre) {

@@ -1,0 +1,104 @@
+// The renderer's vertex, instance, texture and depth-map layouts.
+#include "engine/render/gl_layout.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+
+namespace velmoro::engine {
+
+LitInstance litInstanceOf(const DrawItem& item) {
+    LitInstance instance;
+    for (int c = 0; c < 4; ++c) instance.model[c] = item.model[c];
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+    for (int c = 0; c < 3; ++c) instance.normal[c] = glm::vec4(normalMatrix[c], 0.0f);
+    instance.normal[0].w =
+        item.material != nullptr ? item.material->getFloat(Material::kIntensity) : 0.0f;
+    const Color color = item.material != nullptr ? item.material->color() : kWhite;
+    instance.color = {color.r, color.g, color.b, color.a};
+    return instance;
+}
+
+void uploadMesh(const MeshData& mesh, GLuint litVao, GLuint shadowVao, const GLuint buffers[2]) {
+    const std::size_t count = mesh.positions.size();
+    std::vector<float> vertices;
+    vertices.reserve(count * 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vec3 n = i < mesh.normals.size() ? mesh.normals[i] : kVec3Up;
+        const Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
+        const Vec3& p = mesh.positions[i];
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glBindVertexArray(litVao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    constexpr GLsizei kStride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    enableInstanceAttributes(kFirstInstanceAttribute, kInstanceAttributes);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    enableInstanceAttributes(3, 4);
+    glBindVertexArray(0);
+}
+
+GLuint uploadTexture(const Image& image) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+GLuint makeDepthTexture(int size) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // 16 bits resolve a few mm over a shadow box a few hundred m deep, at half the memory to
+    // clear and read of 24.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    return texture;
+}
+
+void enableInstanceAttributes(GLuint first, GLuint count) {
+    for (GLuint a = first; a < first + count; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+}
+
+void pointInstances(GLuint firstAttribute, GLuint count, std::size_t stride, std::size_t first) {
+    for (GLuint k = 0; k < count; ++k) {
+        const std::size_t offset = first * stride + k * sizeof(glm::vec4);
+        glVertexAttribPointer(firstAttribute + k, 4, GL_FLOAT, GL_FALSE,
+                              static_cast<GLsizei>(stride), reinterpret_cast<const void*>(offset));
+    }
+}
+
+}  // namespace velmoro::engine

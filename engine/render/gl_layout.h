@@ -1,0 +1,163 @@
+// How the OpenGL renderer lays out what its shaders read: a mesh's vertices and the two vertex
+// arrays drawing it, the lit pass's per-instance attributes, textures and the shadow maps'
+// depth textures. Shared with the benchmark's same-shading loop, which draws the same picture.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/gl_api.h"
+#include "engine/render/image.h"
+#include "engine/render/render_backend.h"
+
+namespace velmoro::engine {
+
+// What one instance of a mesh brings to the lit pass (attributes 3-10).
+struct LitInstance {
+    glm::vec4 model[4];
+    glm::vec4 normal[3];  // the normal matrix's columns; normal[0].w: the emissive strength
+    glm::vec4 color;
+    bool operator==(const LitInstance&) const = default;
+};
+inline constexpr GLuint kFirstInstanceAttribute = 3;
+inline constexpr GLuint kInstanceAttributes = sizeof(LitInstance) / sizeof(glm::vec4);
+
+LitInstance litInstanceOf(const DrawItem& item);
+
+// A run of instances drawn with one call: one mesh (the GPU copy a renderer keeps), texture and
+// winding.
+template <class Mesh>
+struct LitBatch {
+    const Mesh* mesh;
+    GLuint texture;  // 0: none
+    GLenum frontFace;
+    std::uint32_t first;
+    std::uint32_t count;
+
+    bool isSameKind(const LitBatch& b) const {
+        return mesh == b.mesh && texture == b.texture && frontFace == b.frontFace;
+    }
+};
+
+// A camera's lit pass in drawing order: the opaque meshes nearest first (so that hidden pixels
+// are not shaded), then the see-through ones farthest first, blended over what is behind them;
+// their batches and instances. Kept between frames for its memory.
+template <class Mesh>
+struct LitDrawList {
+    std::vector<LitBatch<Mesh>> batches;
+    std::size_t opaqueBatches = 0;  // the first ones
+    std::vector<LitInstance> instances;
+
+    // `meshFor` gives an item's mesh its GPU copy (null: not drawable) and `textureFor` a
+    // texture its. `isGathering`: an opaque item joins any earlier batch of its kind in its
+    // band of distance (each band twice as far as the last, so that near meshes still hide
+    // what is behind them before it is shaded); otherwise only the last batch, so that the
+    // drawing order holds (see-through meshes always).
+    template <class MeshFor, class TextureFor>
+    void make(const RenderFrame& frame, const FrameCamera& camera, bool isGathering,
+              MeshFor meshFor, TextureFor textureFor) {
+        opaque_.clear();
+        seeThrough_.clear();
+        for (const std::uint32_t i : camera.visible) {
+            const Material* material = frame.items[i].material;
+            const float distance = glm::length(Vec3(frame.items[i].model[3]) - camera.position);
+            auto& list = material != nullptr && material->color().a < 1.0f ? seeThrough_ : opaque_;
+            list.emplace_back(distance, i);
+        }
+        std::sort(opaque_.begin(), opaque_.end());
+        std::sort(seeThrough_.begin(), seeThrough_.end(), std::greater<>());
+        batches.clear();
+        instances.clear();
+        batch(frame, opaque_, isGathering, meshFor, textureFor);
+        opaqueBatches = batches.size();
+        batch(frame, seeThrough_, false, meshFor, textureFor);
+    }
+
+  private:
+    template <class MeshFor, class TextureFor>
+    void batch(const RenderFrame& frame, const std::vector<std::pair<float, std::uint32_t>>& order,
+               bool isGathering, MeshFor& meshFor, TextureFor& textureFor) {
+        const std::size_t firstBatch = batches.size();
+        std::size_t bandStart = firstBatch;
+        int band = INT_MIN;
+        batchOf_.clear();
+        for (const auto& [distance, i] : order) {
+            const int itemBand = std::ilogb(std::max(distance, 1.0f));
+            if (itemBand != band) {
+                band = itemBand;
+                bandStart = batches.size();
+            }
+            const DrawItem& item = frame.items[i];
+            const Mesh* mesh = meshFor(item.mesh);
+            if (mesh == nullptr) {
+                batchOf_.push_back(UINT32_MAX);
+                continue;
+            }
+            const bool hasTexture =
+                item.material != nullptr && item.material->texture() != nullptr;
+            // A mirroring transform turns the winding round.
+            const LitBatch<Mesh> kind{
+                mesh, hasTexture ? textureFor(item.material->texture()) : 0u,
+                glm::determinant(glm::mat3(item.model)) < 0.0f ? GLenum(GL_CW) : GLenum(GL_CCW),
+                0, 0};
+            std::size_t b = batches.size();
+            if (isGathering) {
+                const auto found =
+                    std::find_if(batches.begin() + static_cast<std::ptrdiff_t>(bandStart),
+                                 batches.end(), [&kind](const auto& x) { return x.isSameKind(kind); });
+                b = static_cast<std::size_t>(found - batches.begin());
+            } else if (batches.size() > firstBatch && batches.back().isSameKind(kind)) {
+                b = batches.size() - 1;
+            }
+            if (b == batches.size()) batches.push_back(kind);
+            ++batches[b].count;
+            batchOf_.push_back(static_cast<std::uint32_t>(b));
+        }
+        auto next = static_cast<std::uint32_t>(instances.size());
+        for (std::size_t b = firstBatch; b < batches.size(); ++b) {
+            batches[b].first = next;
+            next += batches[b].count;
+            batches[b].count = 0;
+        }
+        instances.resize(next);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (batchOf_[k] == UINT32_MAX) continue;
+            LitBatch<Mesh>& b = batches[batchOf_[k]];
+            instances[b.first + b.count++] = litInstanceOf(frame.items[order[k].second]);
+        }
+    }
+
+    std::vector<std::pair<float, std::uint32_t>> opaque_;
+    std::vector<std::pair<float, std::uint32_t>> seeThrough_;
+    std::vector<std::uint32_t> batchOf_;
+};
+
+// Uploads the mesh (its indices within its vertices) into the two buffers, and points the lit
+// pass's vertex array (position, normal, uv; instances from 3 on) and the shadow pass's
+// (position; a matrix per instance at 3-6) at them.
+void uploadMesh(const MeshData& mesh, GLuint litVao, GLuint shadowVao, const GLuint buffers[2]);
+
+// A texture of the image, mipmapped and filtered; the new texture stays bound.
+GLuint uploadTexture(const Image& image);
+
+// A depth texture that shadow lookups compare against, with filtered edges.
+GLuint makeDepthTexture(int size);
+
+void enableInstanceAttributes(GLuint first, GLuint count);
+
+// Points the bound vertex array's per-instance attributes at the instances from `first` on in
+// the bound buffer: without a base instance in OpenGL ES 3.0, each draw moves the start.
+void pointInstances(GLuint firstAttribute, GLuint count, std::size_t stride, std::size_t first);
+
+}  // namespace velmoro::engine
