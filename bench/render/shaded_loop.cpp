@@ -17,28 +17,6 @@ namespace {
 using engine::DrawItem;
 using engine::RenderFrame;
 
-GLuint link(const char* vertex, const char* fragment, const std::string& defines = "") {
-    const auto compile = [&defines](GLenum stage, const char* body) {
-        const GLuint shader = glCreateShader(stage);
-        const char* parts[] = {engine::glslVersionLine(), "\n", defines.c_str(), body};
-        glShaderSource(shader, 4, parts, nullptr);
-        glCompileShader(shader);
-        GLint isDone = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &isDone);
-        if (isDone == 0) throw std::runtime_error("the same-shading loop's shader fails");
-        return shader;
-    };
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return program;
-}
-
 glm::vec3 rgb(const engine::Color& c) {
     return {c.r, c.g, c.b};
 }
@@ -49,9 +27,8 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
     for (int shadowed = 0; shadowed < 2; ++shadowed) {
         for (int textured = 0; textured < 2; ++textured) {
             Program& p = lit_[shadowed * 2 + textured];
-            p.id = link(engine::kLitVertex, engine::kLitFragment,
-                        "#define TEXTURED " + std::to_string(textured) + "\n#define SHADOWED " +
-                            std::to_string(shadowed) + "\n");
+            p.id = engine::linkProgram(engine::kLitVertex, engine::kLitFragment, "lit",
+                                       engine::litVariantDefines(textured != 0, shadowed != 0));
             const auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
             p.viewProjection = at("uViewProjection");
             p.shadowMatrix = at("uShadowMatrix");
@@ -67,8 +44,8 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
             glUniform1i(at("uShadowMap"), 1);
         }
     }
-    depthProgram_ = link(engine::kDepthVertex, engine::kDepthFragment);
-    skyProgram_ = link(engine::kSkyVertex, engine::kSkyFragment);
+    depthProgram_ = engine::linkProgram(engine::kDepthVertex, engine::kDepthFragment, "depth");
+    skyProgram_ = engine::linkProgram(engine::kSkyVertex, engine::kSkyFragment, "sky");
     const char* skyNames[] = {"uInverseViewProjection", "uCameraPosition", "uTop", "uHorizon",
                               "uGround"};
     for (int k = 0; k < 5; ++k) skyAt_[k] = glGetUniformLocation(skyProgram_, skyNames[k]);

@@ -1,4 +1,4 @@
-// The renderer's vertex, instance, texture and depth-map layouts.
+// The renderer's programs, and its vertex, instance, texture and depth-map layouts.
 #include "engine/render/gl_layout.h"
 
 #include <cstdint>
@@ -6,7 +6,57 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/render/window.h"
+
 namespace velmoro::engine {
+namespace {
+
+// Throws with the driver's log unless the step `status` of a shader or program succeeded.
+template <class GetStatus, class GetLog>
+void check(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const std::string& what) {
+    GLint isDone = 0;
+    getStatus(id, status, &isDone);
+    if (isDone != 0) return;
+    char log[2048] = {};
+    getLog(id, sizeof(log), nullptr, log);
+    rendererStartFailure(what + ": " + log);
+}
+
+GLuint compile(GLenum stage, const char* body, const char* what, const std::string& defines) {
+    const GLuint shader = glCreateShader(stage);
+    const char* parts[] = {glslVersionLine(), "\n", defines.c_str(), body};
+    glShaderSource(shader, 4, parts, nullptr);
+    glCompileShader(shader);
+    check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+          std::string(what) + " shader");
+    return shader;
+}
+
+}  // namespace
+
+void rendererStartFailure(const std::string& why) {
+    throw WindowError("the OpenGL renderer cannot start: " + why);
+}
+
+GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
+                   const std::string& defines) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what, defines);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what, defines);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+          std::string(what) + " program");
+    return program;
+}
+
+std::string litVariantDefines(bool isTextured, bool isShadowed) {
+    return std::string("#define TEXTURED ") + (isTextured ? "1" : "0") + "\n#define SHADOWED " +
+           (isShadowed ? "1" : "0") + "\n";
+}
 
 LitInstance litInstanceOf(const DrawItem& item) {
     LitInstance instance;

@@ -1,6 +1,6 @@
-// How the OpenGL renderer lays out what its shaders read: a mesh's vertices and the two vertex
-// arrays drawing it, the lit pass's per-instance attributes, textures and the shadow maps'
-// depth textures. Shared with the benchmark's same-shading loop, which draws the same picture.
+// How the OpenGL renderer builds its programs and lays out what its shaders read: a mesh's
+// vertices and the two vertex arrays drawing it, the lit pass's per-instance attributes,
+// textures and the shadow maps' depth textures. Shared with the benchmark's same-shading loop, which draws the same picture.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,17 @@
 #include "engine/render/render_backend.h"
 
 namespace velmoro::engine {
+
+// Throws WindowError: the renderer cannot start, and why.
+[[noreturn]] void rendererStartFailure(const std::string& why);
+
+// The program of the two shader bodies, each after the version line and the defines; throws
+// WindowError with the driver's log, naming the program `what`, when a step fails.
+GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
+                   const std::string& defines = "");
+
+// The defines choosing a variant of the lit program.
+std::string litVariantDefines(bool isTextured, bool isShadowed);
 
 // What one instance of a mesh brings to the lit pass (attributes 3-10).
 struct LitInstance {

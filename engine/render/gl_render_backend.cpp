@@ -23,46 +23,6 @@ namespace {
 
 constexpr int kSweepEveryFrames = 300;  // how often GPU copies without an owner are freed
 
-[[noreturn]] void startFailure(const std::string& why) {
-    throw WindowError("the OpenGL renderer cannot start: " + why);
-}
-
-// Throws with the driver's log unless the step `status` of a shader or program succeeded.
-template <class GetStatus, class GetLog>
-void check(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const std::string& what) {
-    GLint isDone = 0;
-    getStatus(id, status, &isDone);
-    if (isDone != 0) return;
-    char log[2048] = {};
-    getLog(id, sizeof(log), nullptr, log);
-    startFailure(what + ": " + log);
-}
-
-GLuint compile(GLenum stage, const char* body, const char* what, const std::string& defines) {
-    const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {glslVersionLine(), "\n", defines.c_str(), body};
-    glShaderSource(shader, 4, parts, nullptr);
-    glCompileShader(shader);
-    check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
-          std::string(what) + " shader");
-    return shader;
-}
-
-GLuint link(const char* vertex, const char* fragment, const char* what,
-           const std::string& defines = "") {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what, defines);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what, defines);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-          std::string(what) + " program");
-    return program;
-}
-
 void setColor3(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
@@ -90,9 +50,7 @@ struct LitProgram {
         lightColor, ambient, shadowStrength;
 
     void load(bool isTextured, bool isShadowed) {
-        const std::string defines = std::string("#define TEXTURED ") + (isTextured ? "1" : "0") +
-                                    "\n#define SHADOWED " + (isShadowed ? "1" : "0") + "\n";
-        id = link(kLitVertex, kLitFragment, "lit", defines);
+        id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(isTextured, isShadowed));
         this->isTextured = isTextured;
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
         viewProjection = at("uViewProjection");
@@ -582,10 +540,10 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
     s.lits[State::variantIndex(false, true)].load(false, true);
-    s.depthProgram = link(kDepthVertex, kDepthFragment, "depth");
+    s.depthProgram = linkProgram(kDepthVertex, kDepthFragment, "depth");
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
-    s.skyProgram = link(kSkyVertex, kSkyFragment, "sky");
+    s.skyProgram = linkProgram(kSkyVertex, kSkyFragment, "sky");
     s.skyInverseViewProjection = glGetUniformLocation(s.skyProgram, "uInverseViewProjection");
     s.skyCameraPosition = glGetUniformLocation(s.skyProgram, "uCameraPosition");
     s.skyTop = glGetUniformLocation(s.skyProgram, "uTop");
@@ -599,7 +557,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     const bool hasDepthMaps = State::make(probe);
     glDeleteFramebuffers(1, &probe.framebuffer);
     glDeleteTextures(1, &probe.texture);
-    if (!hasDepthMaps) startFailure("no shadow map framebuffer");
+    if (!hasDepthMaps) rendererStartFailure("no shadow map framebuffer");
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     s.staticMap.isUnmakeable = largest < kStaticShadowMapSize || options.isPlain;
@@ -619,7 +577,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               s.sceneBuffers[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        startFailure("no picture framebuffer");
+        rendererStartFailure("no picture framebuffer");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
