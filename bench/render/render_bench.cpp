@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -252,6 +254,8 @@ Image windowPicture() {
 // shaded_ratio the scene's frame over it. pixels_differing counts the pixels of one frame that
 // differ by more than rounding between the scene and the same-shading loop (a filtered shadow
 // texel may, in one pixel of ten thousand); more than that fails the run.
+// With VELMORO_RENDER_BENCH_PICTURES=FOLDER, each view's compared picture is saved there as
+// viewN.png, to be looked at.
 // view:0 holds everything still, so the renderer keeps its shadow maps from frame to frame;
 // view:1 sways the camera every frame, which moves the view's shadow box (within the static
 // shadow map); view:2 drives the car along the rows with the camera following it, as in play:
@@ -288,6 +292,10 @@ void sceneBesideMinimalLoop(benchmark::State& state) {
         if (k < 2) finishFrame();
     }
     const Image picture = windowPicture();
+    if (const char* folder = std::getenv("VELMORO_RENDER_BENCH_PICTURES")) {
+        const auto file = std::filesystem::path(folder) / ("view" + std::to_string(view) + ".png");
+        if (!writePng(picture, file)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    }
     shaded.prepare(*showcase->recording->last);
     shaded.draw();
     const PictureDifference difference = differenceOf(picture, windowPicture(), 6);

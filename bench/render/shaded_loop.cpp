@@ -29,19 +29,7 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
             Program& p = lit_[shadowed * 2 + textured];
             p.id = engine::linkProgram(engine::kLitVertex, engine::kLitFragment, "lit",
                                        engine::litVariantDefines(textured != 0, shadowed != 0));
-            const auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
-            p.viewProjection = at("uViewProjection");
-            p.shadowMatrix = at("uShadowMatrix");
-            p.shadowNormal = at("uShadowNormal");
-            p.shadowBounds = at("uShadowBounds");
-            p.shadowDepthLimit = at("uShadowDepthLimit");
-            p.toLight = at("uToLight");
-            p.lightColor = at("uLightColor");
-            p.ambient = at("uAmbient");
-            p.shadowStrength = at("uShadowStrength");
-            glUseProgram(p.id);
-            glUniform1i(at("uTexture"), 0);
-            glUniform1i(at("uShadowMap"), 1);
+            p.at.locate(p.id);
         }
     }
     depthProgram_ = engine::linkProgram(engine::kDepthVertex, engine::kDepthFragment, "depth");
@@ -151,8 +139,8 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
     const engine::FrameCamera& camera = frame.cameras.front();
     const engine::FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
 
-    Settings s;
     glm::mat4 matrix(1.0f);
+    glm::vec4 bounds(0.0f, 0.0f, 1.0f, 1.0f);
     const bool isShared = shadow != nullptr && shadow->isInStaticMap && frame.staticShadow;
     const bool hasMoving = isShared && !shadow->movingCasters.empty();
     shadowTexture_ = viewMap_.texture;
@@ -180,24 +168,13 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
             shadowTexture_ = movingMap_.texture;
         }
         matrix = still.viewProjection;
-        s.shadowBounds = shadow->staticBounds;
+        bounds = shadow->staticBounds;
     } else if (shadow != nullptr) {
         passIfChanged(frame, viewMap_, shadow->casters, shadow->viewProjection, false);
         matrix = shadow->viewProjection;
     }
-    const glm::mat4 toTexture =
-        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
-    s.shadowMatrix = toTexture * matrix;
-    s.shadowNormal =
-        glm::mat3(s.shadowMatrix) * (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
-    s.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
-    s.shadowStrength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
-    s.viewProjection = camera.projection * camera.view;
-    s.toLight = -frame.light.direction;
-    s.lightColor = frame.light.isPresent ? rgb(frame.light.color) : glm::vec3(0.0f);
-    s.ambient = rgb(frame.light.ambient);
-    settings_ = s;
-    const bool isShadowed = shadow != nullptr && s.shadowStrength > 0.0f;
+    uniforms_ = engine::litUniformsOf(frame, camera, shadow, matrix, bounds);
+    const bool isShadowed = shadow != nullptr && frame.light.shadowStrength > 0.0f;
 
     list_.make(
         frame, camera, true, [this](const engine::MeshHandle& mesh) { return &meshFor(mesh); },
@@ -210,8 +187,8 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
     opaqueDraws_ = list_.opaqueBatches;
     point(draws_, litBuffer_);
     for (Draw& d : draws_) {
-        d.isUploading = !d.program->isUploaded || !(d.program->uploaded == settings_);
-        d.program->uploaded = settings_;
+        d.isUploading = !d.program->isUploaded || !(d.program->uploaded == uniforms_);
+        d.program->uploaded = uniforms_;
         d.program->isUploaded = true;
     }
     isUploadingInstances_ = list_.instances != uploadedInstances_;
@@ -294,19 +271,7 @@ void ShadedLoop::draw() const {
                 glUseProgram(d.program->id);
                 inUse = d.program;
             }
-            if (d.isUploading) {
-                const Program& p = *d.program;
-                const Settings& s = settings_;
-                glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-                glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(s.shadowMatrix));
-                glUniformMatrix3fv(p.shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
-                glUniform4fv(p.shadowBounds, 1, glm::value_ptr(s.shadowBounds));
-                glUniform1f(p.shadowDepthLimit, s.shadowDepthLimit);
-                glUniform1f(p.shadowStrength, s.shadowStrength);
-                glUniform3fv(p.toLight, 1, glm::value_ptr(s.toLight));
-                glUniform3fv(p.lightColor, 1, glm::value_ptr(s.lightColor));
-                glUniform3fv(p.ambient, 1, glm::value_ptr(s.ambient));
-            }
+            if (d.isUploading) d.program->at.upload(uniforms_);
             if (d.texture != 0 && d.texture != texture) {
                 glBindTexture(GL_TEXTURE_2D, d.texture);
                 texture = d.texture;

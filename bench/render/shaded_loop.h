@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "engine/render/gl_api.h"
@@ -41,24 +40,11 @@ class ShadedLoop {
         GLuint buffers[2] = {0, 0};
         GLsizei indexCount = 0;
     };
-    // The lit shader's uniforms; a program gets them again only when they changed.
-    struct Settings {
-        glm::mat4 viewProjection{1.0f};
-        glm::mat4 shadowMatrix{1.0f};
-        glm::mat3 shadowNormal{0.0f};
-        glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
-        glm::vec3 toLight{0.0f};
-        glm::vec3 lightColor{0.0f};
-        glm::vec3 ambient{0.0f};
-        float shadowDepthLimit = 1.0f;
-        float shadowStrength = 0.0f;
-        bool operator==(const Settings&) const = default;
-    };
+    // A program gets the lit uniforms again only when they changed.
     struct Program {
         GLuint id = 0;
-        GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit,
-            toLight, lightColor, ambient, shadowStrength;
-        Settings uploaded;
+        engine::LitUniformLocations at;
+        engine::LitUniforms uploaded;
         bool isUploaded = false;
     };
     // One instanced draw; `isPointed`: its vertex array already points at its instances.
@@ -132,7 +118,7 @@ class ShadedLoop {
     bool isUploadingInstances_ = false;
     std::vector<Draw> draws_;
     std::size_t opaqueDraws_ = 0;
-    Settings settings_;
+    engine::LitUniforms uniforms_;
     Sky sky_;
     Sky skyUploaded_;
     bool isUploadingSky_ = false;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/window.h"
 
@@ -68,6 +70,60 @@ LitInstance litInstanceOf(const DrawItem& item) {
     const Color color = item.material != nullptr ? item.material->color() : kWhite;
     instance.color = {color.r, color.g, color.b, color.a};
     return instance;
+}
+
+LitUniforms litUniformsOf(const RenderFrame& frame, const FrameCamera& camera,
+                          const FrameShadow* shadow, const glm::mat4& shadowMatrix,
+                          const glm::vec4& bounds) {
+    LitUniforms u;
+    u.viewProjection = camera.projection * camera.view;
+    // The lookup's texture coordinates and depth, 0..1, come straight from the matrix.
+    const glm::mat4 toTexture =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+    u.shadowMatrix = toTexture * (shadow != nullptr ? shadowMatrix : glm::mat4(1.0f));
+    u.shadowNormal =
+        glm::mat3(u.shadowMatrix) * (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
+    u.shadowBounds = shadow != nullptr ? bounds : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    u.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
+    u.toLight = -frame.light.direction;
+    const Color& a = frame.light.ambient;
+    u.ambientBase = glm::vec3(a.r, a.g, a.b) * 0.8f;
+    u.ambientUp = glm::vec3(a.r, a.g, a.b) * 0.2f;
+    const Color sun = frame.light.isPresent ? frame.light.color : kBlack;
+    const float strength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
+    u.sunInShadow = glm::vec3(sun.r, sun.g, sun.b) * (1.0f - strength);
+    u.sunBlocked = glm::vec3(sun.r, sun.g, sun.b) * strength;
+    return u;
+}
+
+void LitUniformLocations::locate(GLuint program) {
+    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+    viewProjection = at("uViewProjection");
+    shadowMatrix = at("uShadowMatrix");
+    shadowNormal = at("uShadowNormal");
+    shadowBounds = at("uShadowBounds");
+    shadowDepthLimit = at("uShadowDepthLimit");
+    toLight = at("uToLight");
+    ambientBase = at("uAmbientBase");
+    ambientUp = at("uAmbientUp");
+    sunInShadow = at("uSunInShadow");
+    sunBlocked = at("uSunBlocked");
+    glUseProgram(program);
+    glUniform1i(at("uTexture"), 0);
+    glUniform1i(at("uShadowMap"), 1);
+}
+
+void LitUniformLocations::upload(const LitUniforms& u) const {
+    glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(u.viewProjection));
+    glUniformMatrix4fv(shadowMatrix, 1, GL_FALSE, glm::value_ptr(u.shadowMatrix));
+    glUniformMatrix3fv(shadowNormal, 1, GL_FALSE, glm::value_ptr(u.shadowNormal));
+    glUniform4fv(shadowBounds, 1, glm::value_ptr(u.shadowBounds));
+    glUniform1f(shadowDepthLimit, u.shadowDepthLimit);
+    glUniform3fv(toLight, 1, glm::value_ptr(u.toLight));
+    glUniform3fv(ambientBase, 1, glm::value_ptr(u.ambientBase));
+    glUniform3fv(ambientUp, 1, glm::value_ptr(u.ambientUp));
+    glUniform3fv(sunInShadow, 1, glm::value_ptr(u.sunInShadow));
+    glUniform3fv(sunBlocked, 1, glm::value_ptr(u.sunBlocked));
 }
 
 void uploadMesh(const MeshData& mesh, GLuint litVao, GLuint shadowVao, const GLuint buffers[2]) {

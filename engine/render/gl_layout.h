@@ -1,6 +1,7 @@
 // How the OpenGL renderer builds its programs and lays out what its shaders read: a mesh's
 // vertices and the two vertex arrays drawing it, the lit pass's per-instance attributes,
-// textures and the shadow maps' depth textures. Shared with the benchmark's same-shading loop, which draws the same picture.
+// textures and the shadow maps' depth textures. Shared with the benchmark's same-shading loop,
+// which draws the same picture.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/render/gl_api.h"
@@ -46,6 +49,44 @@ inline constexpr GLuint kFirstInstanceAttribute = 3;
 inline constexpr GLuint kInstanceAttributes = sizeof(LitInstance) / sizeof(glm::vec4);
 
 LitInstance litInstanceOf(const DrawItem& item);
+
+// What the lit programs' uniforms hold for one camera. What every pixel of the pass shares is
+// worked out here, once a frame, rather than in the shaders.
+struct LitUniforms {
+    glm::mat4 viewProjection{1.0f};
+    glm::mat4 shadowMatrix{1.0f};  // world to the looked-up map's texture coordinates and depth
+    glm::mat3 shadowNormal{0.0f};  // a unit normal to its offset in those
+    glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
+    float shadowDepthLimit = 1.0f;
+    glm::vec3 toLight{0.0f};
+    // The ambient light is ambientBase + ambientUp * n.y: a little brighter from above.
+    glm::vec3 ambientBase{0.0f};
+    glm::vec3 ambientUp{0.0f};
+    // The sunlight a surface in shadow still gets (all of it without shadows), and what a
+    // shadow takes away.
+    glm::vec3 sunInShadow{0.0f};
+    glm::vec3 sunBlocked{0.0f};
+    bool operator==(const LitUniforms&) const = default;
+};
+
+// The uniforms of a camera's lit pass. `shadow` null: no shadow; otherwise it is looked up
+// through `shadowMatrix` (world to the map's clip space) within `bounds` of the map.
+LitUniforms litUniformsOf(const RenderFrame& frame, const FrameCamera& camera,
+                          const FrameShadow* shadow, const glm::mat4& shadowMatrix,
+                          const glm::vec4& bounds);
+
+// Where a lit program keeps its uniforms.
+struct LitUniformLocations {
+    GLint viewProjection = -1, shadowMatrix = -1, shadowNormal = -1, shadowBounds = -1,
+          shadowDepthLimit = -1, toLight = -1, ambientBase = -1, ambientUp = -1, sunInShadow = -1,
+          sunBlocked = -1;
+
+    // Finds them in the program and points its samplers at their texture units (the texture
+    // at 0, the shadow map at 1); leaves the program in use.
+    void locate(GLuint program);
+    // With the program in use.
+    void upload(const LitUniforms& u) const;
+};
 
 // A run of instances drawn with one call: one mesh (the GPU copy a renderer keeps), texture and
 // winding.

@@ -27,59 +27,24 @@ void setColor3(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
 
-// What the lit programs draw a camera's meshes with.
-struct LitSettings {
-    glm::mat4 viewProjection{1.0f};
-    glm::mat4 shadowMatrix{1.0f};  // world to the looked-up map's texture coordinates and depth
-    glm::mat3 shadowNormal{0.0f};  // a unit normal to its offset in those
-    glm::vec4 shadowBounds{0.0f, 0.0f, 1.0f, 1.0f};
-    float shadowDepthLimit = 1.0f;
-    float shadowStrength = 0.0f;
-    Vec3 toLight{0.0f};
-    Color lightColor = kBlack;
-    Color ambient = kBlack;
-    bool isShadowed = false;  // the variant's SHADOWED
-};
-
 struct LitProgram {
     GLuint id = 0;
     bool isTextured = false;
     bool isUnmakeable = false;  // its compile failed: another variant draws in its place
-    std::uint64_t settingsUploaded = 0;
-    GLint viewProjection, shadowMatrix, shadowNormal, shadowBounds, shadowDepthLimit, toLight,
-        lightColor, ambient, shadowStrength;
+    std::uint64_t uniformsUploaded = 0;
+    LitUniformLocations at;
 
     void load(bool isTextured, bool isShadowed) {
         id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(isTextured, isShadowed));
         this->isTextured = isTextured;
-        const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
-        viewProjection = at("uViewProjection");
-        shadowMatrix = at("uShadowMatrix");
-        shadowNormal = at("uShadowNormal");
-        shadowBounds = at("uShadowBounds");
-        shadowDepthLimit = at("uShadowDepthLimit");
-        toLight = at("uToLight");
-        lightColor = at("uLightColor");
-        ambient = at("uAmbient");
-        shadowStrength = at("uShadowStrength");
-        glUseProgram(id);
-        glUniform1i(at("uTexture"), 0);
-        glUniform1i(at("uShadowMap"), 1);
+        at.locate(id);
     }
 
     // With the program in use.
-    void upload(const LitSettings& s, std::uint64_t version) {
-        if (settingsUploaded == version) return;
-        settingsUploaded = version;
-        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(s.viewProjection));
-        glUniformMatrix4fv(shadowMatrix, 1, GL_FALSE, glm::value_ptr(s.shadowMatrix));
-        glUniformMatrix3fv(shadowNormal, 1, GL_FALSE, glm::value_ptr(s.shadowNormal));
-        glUniform4fv(shadowBounds, 1, glm::value_ptr(s.shadowBounds));
-        glUniform1f(shadowDepthLimit, s.shadowDepthLimit);
-        glUniform1f(shadowStrength, s.shadowStrength);
-        glUniform3f(toLight, s.toLight.x, s.toLight.y, s.toLight.z);
-        setColor3(lightColor, s.lightColor);
-        setColor3(ambient, s.ambient);
+    void upload(const LitUniforms& u, std::uint64_t version) {
+        if (uniformsUploaded == version) return;
+        uniformsUploaded = version;
+        at.upload(u);
     }
 };
 constexpr int kLitVariants = 4;  // textured or not, shadowed or not
@@ -135,8 +100,9 @@ struct GlRenderBackend::State {
     GlRenderOptions options;
     // By variantIndex; made when first drawn with.
     std::array<LitProgram, kLitVariants> lits;
-    LitSettings litSettings;
-    std::uint64_t litSettingsVersion = 1;
+    LitUniforms litUniforms;
+    std::uint64_t litUniformsVersion = 1;
+    bool isShadowed = false;  // the camera's variants are the SHADOWED ones
     LitProgram* litInUse = nullptr;
     GLuint whiteTexture = 0;  // made for the first untextured mesh a textured variant draws
     GLuint depthProgram = 0;
@@ -363,8 +329,8 @@ struct GlRenderBackend::State {
         glEnable(GL_CULL_FACE);
     }
 
-    // Brings the maps the view's shadow is looked up in up to date and binds them with the lit
-    // program's shadow uniforms (the lit program in use).
+    // Brings the maps the view's shadow is looked up in up to date, binds the one looked up and
+    // works out the camera's lit uniforms.
     void prepareShadow(const RenderFrame& frame, const FrameCamera& camera) {
         const FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
         glm::mat4 matrix(1.0f);
@@ -395,17 +361,9 @@ struct GlRenderBackend::State {
                 drawDepthMap(frame, viewMap, shadow->casters, shadow->viewProjection);
             matrix = shadow->viewProjection;
         }
-        LitSettings& lit = litSettings;
-        // The lookup's texture coordinates and depth, 0..1, come straight from the matrix.
-        const glm::mat4 toTexture =
-            glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
-        lit.shadowMatrix = toTexture * matrix;
-        lit.shadowNormal = glm::mat3(lit.shadowMatrix) *
-                           (shadow != nullptr ? shadow->texelSize * 1.5f : 0.0f);
-        lit.shadowBounds = bounds;
-        lit.shadowDepthLimit = shadow != nullptr ? shadow->depthLimit : 1.0f;
-        lit.shadowStrength = shadow != nullptr ? frame.light.shadowStrength : 0.0f;
-        lit.isShadowed = shadow != nullptr && lit.shadowStrength > 0.0f;
+        litUniforms = litUniformsOf(frame, camera, shadow, matrix, bounds);
+        ++litUniformsVersion;
+        isShadowed = shadow != nullptr && frame.light.shadowStrength > 0.0f;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, lookedUp);
         glActiveTexture(GL_TEXTURE0);
@@ -453,7 +411,7 @@ struct GlRenderBackend::State {
     // for the same picture. Without even that, the one made at the start draws, untextured.
     LitProgram& litProgram(bool isTextured) {
         LitProgram* program =
-            options.isPlain ? nullptr : litVariant(isTextured, litSettings.isShadowed);
+            options.isPlain ? nullptr : litVariant(isTextured, isShadowed);
         if (program == nullptr) program = litVariant(true, true);
         return program != nullptr ? *program : lits[variantIndex(false, true)];
     }
@@ -476,7 +434,7 @@ struct GlRenderBackend::State {
             LitProgram& program = litProgram(b.texture != 0);
             if (&program != litInUse) {
                 glUseProgram(program.id);
-                program.upload(litSettings, litSettingsVersion);
+                program.upload(litUniforms, litUniformsVersion);
                 litInUse = &program;
             }
             const GLuint texture =
@@ -507,11 +465,6 @@ struct GlRenderBackend::State {
         const std::size_t opaqueBatches = litDraws.opaqueBatches;
         const std::size_t batchCount = litDraws.batches.size();
 
-        litSettings.viewProjection = camera.projection * camera.view;
-        litSettings.toLight = -frame.light.direction;
-        litSettings.lightColor = frame.light.isPresent ? frame.light.color : kBlack;
-        litSettings.ambient = frame.light.ambient;
-        ++litSettingsVersion;
         litInUse = nullptr;
         boundTexture = 0;
         boundFrontFace = GL_CCW;

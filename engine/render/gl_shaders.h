@@ -11,12 +11,16 @@ namespace velmoro::engine {
 // The lit program comes in variants, each compiled when first drawn with: TEXTURED or not, and
 // SHADOWED or not (one shadow map looked up).
 // A software renderer works out every branch of a shader for every pixel, so what a draw does
-// not need is left out of its variant rather than skipped at run time.
+// not need is left out of its variant rather than skipped at run time; and it pays for every
+// operation at every pixel, so what is the same across a triangle is worked out per vertex and
+// what is the same across the pass once on the CPU (LitUniforms). Per pixel, the instance's
+// colour is already multiplied into each light, and the normal is normalised only as a factor
+// on what it is dotted with. The shadow map's coordinates and their offset along the normal
+// (before it is normalised) are linear in what the vertices hold, so they come per vertex too.
 //
 // Meshes are drawn instanced, one draw per mesh, texture and winding: each instance brings its
 // model matrix (3-6), its normal matrix (7-9, xyz) with its emissive strength (7.w) and its
-// colour (10). The shadow map's coordinates are an affine function of the world position, so
-// they are worked out per vertex; only the small offset along the normal is added per pixel.
+// colour (10).
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -27,43 +31,57 @@ layout(location = 8) in vec4 aNormalY;
 layout(location = 9) in vec4 aNormalZ;
 layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform vec3 uAmbientBase;
+uniform vec3 uAmbientUp;
+uniform vec3 uSunInShadow;
 out vec3 vNormal;
-flat out vec4 vColor;
-flat out float vEmissive;
+flat out vec3 vLightBase;
+flat out vec3 vLightUp;
+flat out vec3 vSun;
+flat out float vAlpha;
 #if TEXTURED
 out vec2 vUv;
 #endif
 #if SHADOWED
 uniform mat4 uShadowMatrix;
+uniform mat3 uShadowNormal;
+uniform vec3 uSunBlocked;
 out vec3 vShadow;
+out vec3 vShadowNormal;
+flat out vec3 vSunBlocked;
 #endif
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vNormal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
-    vColor = aColor;
-    vEmissive = aNormalX.w;
+    vec3 color = aColor.rgb;
+    vAlpha = aColor.a;
+    // The emissive term is light of the surface's own colour.
+    vLightBase = color * (uAmbientBase + aNormalX.w);
+    vLightUp = color * uAmbientUp;
+    vSun = color * uSunInShadow;
 #if TEXTURED
     vUv = aUv;
 #endif
 #if SHADOWED
     vShadow = (uShadowMatrix * world).xyz;
+    vShadowNormal = uShadowNormal * vNormal;
+    vSunBlocked = color * uSunBlocked;
 #endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-// The shadow lookup is done per pixel, the normal's offset added to the vertices' coordinates.
 // The shadow map holds the view's box (uShadowBounds, uShadowDepthLimit), the moving casters
 // drawn into it with the still ones.
 inline constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
-flat in vec4 vColor;
-flat in float vEmissive;
+flat in vec3 vLightBase;
+flat in vec3 vLightUp;
+flat in vec3 vSun;
+flat in float vAlpha;
 uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 layout(location = 0) out vec4 fragColor;
 #if TEXTURED
 in vec2 vUv;
@@ -71,40 +89,38 @@ uniform sampler2D uTexture;
 #endif
 #if SHADOWED
 in vec3 vShadow;
+in vec3 vShadowNormal;
+flat in vec3 vSunBlocked;
 uniform sampler2DShadow uShadowMap;
-uniform mat3 uShadowNormal;
 uniform vec4 uShadowBounds;
 uniform float uShadowDepthLimit;
-uniform float uShadowStrength;
-#endif
 
-#if SHADOWED
-float sunlight(vec3 n) {
+// 1 where the sun reaches, 0 in shadow; `unit` normalises the normal.
+float sunlight(float unit) {
     // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
-    vec3 p = vShadow + uShadowNormal * n;
+    vec3 p = vShadow + vShadowNormal * unit;
     if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
         p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
     // One filtered lookup blends the four nearest texels' tests into a soft edge.
-    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, p));
+    return texture(uShadowMap, p);
 }
 #endif
 
 void main() {
-#if TEXTURED
-    vec4 base = vColor * texture(uTexture, vUv);
-#else
-    vec4 base = vColor;
-#endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    // Ambient light from above is a little brighter than from below.
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y);
+    float unit = inversesqrt(dot(vNormal, vNormal));
+    float diffuse = max(dot(vNormal, uToLight) * unit, 0.0);
+    vec3 color = vLightBase + vLightUp * (vNormal.y * unit);
 #if SHADOWED
-    if (diffuse > 0.0) light += uLightColor * diffuse * sunlight(n);
+    color += diffuse * (vSun + vSunBlocked * sunlight(unit));
 #else
-    light += uLightColor * diffuse;
+    color += diffuse * vSun;
 #endif
-    fragColor = vec4(base.rgb * (light + vEmissive), base.a);
+#if TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+    fragColor = vec4(texel.rgb * color, texel.a * vAlpha);
+#else
+    fragColor = vec4(color, vAlpha);
+#endif
 }
 )";
 
