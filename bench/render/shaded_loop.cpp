@@ -34,9 +34,7 @@ ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
     }
     depthProgram_ = engine::linkProgram(engine::kDepthVertex, engine::kDepthFragment, "depth");
     skyProgram_ = engine::linkProgram(engine::kSkyVertex, engine::kSkyFragment, "sky");
-    const char* skyNames[] = {"uInverseViewProjection", "uCameraPosition", "uTop", "uHorizon",
-                              "uGround"};
-    for (int k = 0; k < 5; ++k) skyAt_[k] = glGetUniformLocation(skyProgram_, skyNames[k]);
+    skyAt_.locate(skyProgram_);
     glUseProgram(0);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &litBuffer_);
@@ -60,6 +58,7 @@ ShadedLoop::~ShadedLoop() {
     for (const Program& p : lit_) glDeleteProgram(p.id);
     glDeleteProgram(depthProgram_);
     glDeleteProgram(skyProgram_);
+    glDeleteTextures(1, &skyGradient_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteBuffers(1, &litBuffer_);
 }
@@ -198,6 +197,11 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
     const Sky sky{glm::inverse(viewProjection), camera.position, rgb(camera.skyTop),
                   rgb(camera.skyHorizon), rgb(camera.skyGround)};
     isUploadingSky_ = !(sky == skyUploaded_);
+    if (sky.top != skyUploaded_.top || sky.horizon != skyUploaded_.horizon ||
+        sky.ground != skyUploaded_.ground || skyGradient_ == 0) {
+        skyGradient_ = engine::uploadSkyGradient(skyGradient_, camera.skyTop, camera.skyHorizon,
+                                                 camera.skyGround);
+    }
     skyUploaded_ = sky;
 }
 
@@ -298,12 +302,13 @@ void ShadedLoop::draw() const {
     inUse = nullptr;
     if (isUploadingSky_) {
         const Sky& s = skyUploaded_;
-        glUniformMatrix4fv(skyAt_[0], 1, GL_FALSE, glm::value_ptr(s.inverseViewProjection));
-        glUniform3fv(skyAt_[1], 1, glm::value_ptr(s.camera));
-        glUniform3fv(skyAt_[2], 1, glm::value_ptr(s.top));
-        glUniform3fv(skyAt_[3], 1, glm::value_ptr(s.horizon));
-        glUniform3fv(skyAt_[4], 1, glm::value_ptr(s.ground));
+        glUniformMatrix4fv(skyAt_.inverseViewProjection, 1, GL_FALSE,
+                           glm::value_ptr(s.inverseViewProjection));
+        glUniform3fv(skyAt_.cameraPosition, 1, glm::value_ptr(s.camera));
     }
+    glActiveTexture(GL_TEXTURE0 + engine::kSkyTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, skyGradient_);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_CULL_FACE);

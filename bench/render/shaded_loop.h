@@ -97,7 +97,8 @@ class ShadedLoop {
     Program lit_[4];  // shadowed * 2 + textured
     GLuint depthProgram_ = 0;
     GLuint skyProgram_ = 0;
-    GLint skyAt_[5] = {-1, -1, -1, -1, -1};
+    engine::SkyUniformLocations skyAt_;
+    GLuint skyGradient_ = 0;
     GLuint emptyVao_ = 0;
     GLuint litBuffer_ = 0;
     DepthMap viewMap_;

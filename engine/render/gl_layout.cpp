@@ -1,6 +1,8 @@
 // The renderer's programs, and its vertex, instance, texture and depth-map layouts.
 #include "engine/render/gl_layout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -173,6 +175,47 @@ GLuint uploadTexture(const Image& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
+}
+
+GLuint uploadSkyGradient(GLuint texture, const Color& top, const Color& horizon,
+                         const Color& ground) {
+    std::vector<std::uint8_t> texels;
+    texels.reserve(kSkyGradientTexels * 4);
+    const auto channel = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    for (int i = 0; i < kSkyGradientTexels; ++i) {
+        const float root = 2.0f * (static_cast<float>(i) + 0.5f) / kSkyGradientTexels - 1.0f;
+        const bool isUp = root >= 0.0f;
+        // The height's power 0.6 above the horizon and 0.35 below, in its fourth root.
+        const float t = std::pow(std::abs(root), isUp ? 2.4f : 1.4f);
+        const Color& far = isUp ? top : ground;
+        texels.insert(texels.end(), {channel(horizon.r + (far.r - horizon.r) * t),
+                                     channel(horizon.g + (far.g - horizon.g) * t),
+                                     channel(horizon.b + (far.b - horizon.b) * t), 255});
+    }
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSkyGradientTexels, 1, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSkyGradientTexels, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    return texture;
+}
+
+void SkyUniformLocations::locate(GLuint program) {
+    inverseViewProjection = glGetUniformLocation(program, "uInverseViewProjection");
+    cameraPosition = glGetUniformLocation(program, "uCameraPosition");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uGradient"), kSkyTextureUnit);
 }
 
 GLuint makeDepthTexture(int size) {

@@ -196,6 +196,22 @@ struct LitDrawList {
     std::vector<std::uint32_t> batchOf_;
 };
 
+// The sky program's gradient: its colours from straight down to straight up, texel i at the
+// fourth root of the height 2 (i + 0.5) / kSkyGradientTexels - 1, on the side of its sign.
+// Into `texture`, made first when it is 0; read from texture unit kSkyTextureUnit. Returns
+// the texture, left bound to the active unit.
+inline constexpr int kSkyGradientTexels = 2048;
+inline constexpr GLint kSkyTextureUnit = 2;
+GLuint uploadSkyGradient(GLuint texture, const Color& top, const Color& horizon,
+                         const Color& ground);
+
+// Where the sky program keeps its uniforms. locate() finds them and points its gradient at
+// kSkyTextureUnit, leaving the program in use.
+struct SkyUniformLocations {
+    GLint inverseViewProjection = -1, cameraPosition = -1;
+    void locate(GLuint program);
+};
+
 // Uploads the mesh (its indices within its vertices) into the two buffers, and points the lit
 // pass's vertex array (position, normal, uv; instances from 3 on) and the shadow pass's
 // (position; a matrix per instance at 3-6) at them.

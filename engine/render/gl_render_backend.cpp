@@ -23,10 +23,6 @@ namespace {
 
 constexpr int kSweepEveryFrames = 300;  // how often GPU copies without an owner are freed
 
-void setColor3(GLint location, const Color& c) {
-    glUniform3f(location, c.r, c.g, c.b);
-}
-
 struct LitProgram {
     GLuint id = 0;
     bool isTextured = false;
@@ -88,6 +84,13 @@ struct GpuMesh {
     GLsizei indexCount = 0;      // 0: not drawable (its indices run past its vertices)
 };
 
+// A sky's gradient texture and the colours it holds.
+struct SkyGradient {
+    GLuint texture = 0;  // 0: not made yet
+    Color top, horizon, ground;
+};
+constexpr std::size_t kSkyGradients = 4;
+
 struct GpuTexture {
     std::weak_ptr<const Image> source;
     GLuint id = 0;
@@ -111,8 +114,10 @@ struct GlRenderBackend::State {
     std::vector<std::pair<const GpuMesh*, glm::mat4>> shadowInstances;  // reused each pass
     std::vector<glm::mat4> shadowMatrices;
     GLuint skyProgram = 0;
-    GLint skyInverseViewProjection = -1, skyCameraPosition = -1, skyTop = -1, skyHorizon = -1,
-          skyGround = -1;
+    SkyUniformLocations skyAt;
+    // The gradients of the skies lately drawn, made as cameras with other colours come.
+    std::array<SkyGradient, kSkyGradients> skies;
+    std::size_t nextSky = 0;  // the one a new sky takes
     GLuint emptyVao = 0;
     DepthMap viewMap{kShadowMapSize};  // a view's own shadow map
     // What stands still; unmakeable where the GL's textures cannot be this big.
@@ -148,6 +153,7 @@ struct GlRenderBackend::State {
         glDeleteBuffers(1, &shadowInstanceBuffer);
         glDeleteBuffers(1, &litInstanceBuffer);
         glDeleteProgram(skyProgram);
+        for (const SkyGradient& sky : skies) glDeleteTextures(1, &sky.texture);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteTextures(1, &whiteTexture);
         for (DepthMap* map : {&viewMap, &staticMap, &movingMap}) {
@@ -369,17 +375,36 @@ struct GlRenderBackend::State {
         glActiveTexture(GL_TEXTURE0);
     }
 
+    // Binds the camera's sky gradient to the active unit, made when its colours are new.
+    void bindSkyGradient(const FrameCamera& camera) {
+        for (const SkyGradient& sky : skies) {
+            if (sky.texture != 0 && sky.top == camera.skyTop && sky.horizon == camera.skyHorizon &&
+                sky.ground == camera.skyGround) {
+                glBindTexture(GL_TEXTURE_2D, sky.texture);
+                return;
+            }
+        }
+        SkyGradient& sky = skies[nextSky];
+        nextSky = (nextSky + 1) % skies.size();
+        sky.texture =
+            uploadSkyGradient(sky.texture, camera.skyTop, camera.skyHorizon, camera.skyGround);
+        sky.top = camera.skyTop;
+        sky.horizon = camera.skyHorizon;
+        sky.ground = camera.skyGround;
+    }
+
     // Drawn after the opaque meshes, only where they left the far plane's depth.
     void drawSky(const FrameCamera& camera) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(skyProgram);
         const glm::mat4 inverse = glm::inverse(camera.projection * camera.view);
-        glUniformMatrix4fv(skyInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform3f(skyCameraPosition, camera.position.x, camera.position.y, camera.position.z);
-        setColor3(skyTop, camera.skyTop);
-        setColor3(skyHorizon, camera.skyHorizon);
-        setColor3(skyGround, camera.skyGround);
+        glUniformMatrix4fv(skyAt.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3f(skyAt.cameraPosition, camera.position.x, camera.position.y,
+                    camera.position.z);
+        glActiveTexture(GL_TEXTURE0 + kSkyTextureUnit);
+        bindSkyGradient(camera);
+        glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(emptyVao);
         // Whatever winding the last mesh left, the sky's triangle faces the camera.
         glDisable(GL_CULL_FACE);
@@ -497,11 +522,7 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
     s.skyProgram = linkProgram(kSkyVertex, kSkyFragment, "sky");
-    s.skyInverseViewProjection = glGetUniformLocation(s.skyProgram, "uInverseViewProjection");
-    s.skyCameraPosition = glGetUniformLocation(s.skyProgram, "uCameraPosition");
-    s.skyTop = glGetUniformLocation(s.skyProgram, "uTop");
-    s.skyHorizon = glGetUniformLocation(s.skyProgram, "uHorizon");
-    s.skyGround = glGetUniformLocation(s.skyProgram, "uGround");
+    s.skyAt.locate(s.skyProgram);
     glGenVertexArrays(1, &s.emptyVao);
 
 

@@ -149,19 +149,19 @@ void main() {
 }
 )";
 
+// The sky's colour by height comes from its gradient (uploadSkyGradient), kept by the fourth
+// root of the height: in that, both of its halves are smooth curves, so that the nearest texel
+// is within a step of the picture's colours, for a fraction of the work of the powers that
+// make them.
 inline constexpr const char* kSkyFragment = R"(
 precision highp float;
 in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
+uniform sampler2D uGradient;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    float y = normalize(vDirection).y;
-    // One power per pixel: both sides of a choice would be worked out for every pixel.
-    bool isUp = y >= 0.0;
-    float t = pow(abs(y), isUp ? 0.6 : 0.35);
-    fragColor = vec4(mix(uHorizon, isUp ? uTop : uGround, t), 1.0);
+    float y = vDirection.y * inversesqrt(dot(vDirection, vDirection));
+    float root = sqrt(sqrt(abs(y)));
+    fragColor = texture(uGradient, vec2(0.5 + 0.5 * (y < 0.0 ? -root : root), 0.5));
 }
 )";
 
