@@ -113,13 +113,9 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
-    // Measures only are built when first needed, once the first frame has asked for its sizes:
-    // built now, they would be built again at once.
-    if (glyphs == Glyphs::Measured) {
-        isDirty_ = true;
-    } else {
-        build();
-    }
+    // The atlas is built when first needed, once the first frame has asked for its sizes:
+    // built now, it would be built again at once.
+    isDirty_ = true;
 }
 
 FontLibrary::~FontLibrary() {
