@@ -24,13 +24,12 @@ glm::vec3 rgb(const engine::Color& c) {
 }  // namespace
 
 ShadedLoop::ShadedLoop(engine::Vec2 pictureSize) : size_(pictureSize) {
-    for (int shadowed = 0; shadowed < 2; ++shadowed) {
-        for (int textured = 0; textured < 2; ++textured) {
-            Program& p = lit_[shadowed * 2 + textured];
-            p.id = engine::linkProgram(engine::kLitVertex, engine::kLitFragment, "lit",
-                                       engine::litVariantDefines(textured != 0, shadowed != 0));
-            p.at.locate(p.id);
-        }
+    for (int k = 0; k < engine::kLitVariants; ++k) {
+        const engine::LitVariant variant{(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+        Program& p = lit_[variant.index()];
+        p.id = engine::linkProgram(engine::kLitVertex, engine::kLitFragment, "lit",
+                                   engine::litVariantDefines(variant));
+        p.at.locate(p.id);
     }
     depthProgram_ = engine::linkProgram(engine::kDepthVertex, engine::kDepthFragment, "depth");
     skyProgram_ = engine::linkProgram(engine::kSkyVertex, engine::kSkyFragment, "sky");
@@ -85,6 +84,7 @@ const ShadedLoop::Mesh& ShadedLoop::meshFor(const engine::MeshHandle& handle) {
     glGenBuffers(2, gpu.buffers);
     engine::uploadMesh(*handle, gpu.vao, gpu.shadowVao, gpu.buffers);
     gpu.indexCount = static_cast<GLsizei>(handle->indices.size());
+    gpu.isFaceted = engine::isFaceted(*handle);
     return gpu;
 }
 
@@ -134,7 +134,8 @@ bool ShadedLoop::passIfChanged(const RenderFrame& frame, DepthMap& map,
 void ShadedLoop::prepare(const RenderFrame& frame) {
     passes_.clear();
     draws_.clear();
-    if (frame.cameras.size() != 1) throw std::runtime_error("the same-shading loop draws one camera");
+    if (frame.cameras.size() != 1)
+        throw std::runtime_error("the same-shading loop draws one camera");
     const engine::FrameCamera& camera = frame.cameras.front();
     const engine::FrameShadow* shadow = camera.shadow ? &*camera.shadow : nullptr;
 
@@ -159,8 +160,8 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
                 DepthPass& pass = passes_.back();
                 pass.region = region;
                 pass.isCleared = false;
-                pass.copied = isCopied ? movingRegion_
-                                       : glm::ivec4(0, 0, staticMap_.size, staticMap_.size);
+                pass.copied =
+                    isCopied ? movingRegion_ : glm::ivec4(0, 0, staticMap_.size, staticMap_.size);
                 generationCopied_ = still.generation;
                 movingRegion_ = region;
             }
@@ -179,9 +180,9 @@ void ShadedLoop::prepare(const RenderFrame& frame) {
         frame, camera, true, [this](const engine::MeshHandle& mesh) { return &meshFor(mesh); },
         [this](const std::shared_ptr<const engine::Image>& image) { return textureFor(image); });
     for (const engine::LitBatch<Mesh>& b : list_.batches) {
-        draws_.push_back({b.mesh, b.mesh->vao, b.first, b.count, false,
-                          &lit_[(isShadowed ? 2 : 0) + (b.texture != 0 ? 1 : 0)], b.texture, b.frontFace,
-                          false});
+        const engine::LitVariant variant{b.texture != 0, isShadowed, b.mesh->isFaceted};
+        draws_.push_back({b.mesh, b.mesh->vao, b.first, b.count, false, &lit_[variant.index()],
+                          b.texture, b.frontFace, false});
     }
     opaqueDraws_ = list_.opaqueBatches;
     point(draws_, litBuffer_);
@@ -261,9 +262,10 @@ void ShadedLoop::draw() const {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, litBuffer_);
     if (isUploadingInstances_) {
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(uploadedInstances_.size() * sizeof(engine::LitInstance)),
-                     uploadedInstances_.data(), GL_STREAM_DRAW);
+        glBufferData(
+            GL_ARRAY_BUFFER,
+            static_cast<GLsizeiptr>(uploadedInstances_.size() * sizeof(engine::LitInstance)),
+            uploadedInstances_.data(), GL_STREAM_DRAW);
     }
     const Program* inUse = nullptr;
     GLuint texture = 0;

@@ -39,6 +39,7 @@ class ShadedLoop {
         GLuint shadowVao = 0;
         GLuint buffers[2] = {0, 0};
         GLsizei indexCount = 0;
+        bool isFaceted = false;
     };
     // A program gets the lit uniforms again only when they changed.
     struct Program {
@@ -94,7 +95,7 @@ class ShadedLoop {
     void point(std::vector<Draw>& draws, GLuint buffer);
 
     engine::Vec2 size_;
-    Program lit_[4];  // shadowed * 2 + textured
+    Program lit_[engine::kLitVariants];  // by LitVariant::index()
     GLuint depthProgram_ = 0;
     GLuint skyProgram_ = 0;
     engine::SkyUniformLocations skyAt_;

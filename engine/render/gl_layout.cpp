@@ -57,9 +57,22 @@ GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
     return program;
 }
 
-std::string litVariantDefines(bool isTextured, bool isShadowed) {
-    return std::string("#define TEXTURED ") + (isTextured ? "1" : "0") + "\n#define SHADOWED " +
-           (isShadowed ? "1" : "0") + "\n";
+std::string litVariantDefines(const LitVariant& variant) {
+    const auto define = [](const char* name, bool isOn) {
+        return std::string("#define ") + name + (isOn ? " 1\n" : " 0\n");
+    };
+    return define("TEXTURED", variant.isTextured) + define("SHADOWED", variant.isShadowed) +
+           define("FACETED", variant.isFaceted);
+}
+
+bool isFaceted(const MeshData& mesh) {
+    if (mesh.normals.size() < mesh.positions.size()) return false;
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const Vec3& n = mesh.normals[mesh.indices[k]];
+        if (mesh.normals[mesh.indices[k + 1]] != n || mesh.normals[mesh.indices[k + 2]] != n)
+            return false;
+    }
+    return true;
 }
 
 LitInstance litInstanceOf(const DrawItem& item) {

@@ -35,8 +35,22 @@ namespace velmoro::engine {
 GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
                    const std::string& defines = "");
 
+// A variant of the lit program: what it leaves out (see gl_shaders.h). The complete one draws
+// every mesh.
+struct LitVariant {
+    bool isTextured = true;
+    bool isShadowed = true;
+    bool isFaceted = false;
+    int index() const { return (isFaceted ? 4 : 0) + (isShadowed ? 2 : 0) + (isTextured ? 1 : 0); }
+};
+inline constexpr int kLitVariants = 8;
+
 // The defines choosing a variant of the lit program.
-std::string litVariantDefines(bool isTextured, bool isShadowed);
+std::string litVariantDefines(const LitVariant& variant);
+
+// Whether every triangle of the mesh has one normal at its three corners, so that the faceted
+// variant draws it.
+bool isFaceted(const MeshData& mesh);
 
 // What one instance of a mesh brings to the lit pass (attributes 3-10).
 struct LitInstance {

@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kSweepEveryFrames = 300;  // how often GPU copies without an owner are freed
 
+// The variant made at the start.
+constexpr LitVariant kFirstLitVariant{.isTextured = false, .isShadowed = true, .isFaceted = false};
+
 struct LitProgram {
     GLuint id = 0;
     bool isTextured = false;
@@ -30,9 +33,9 @@ struct LitProgram {
     std::uint64_t uniformsUploaded = 0;
     LitUniformLocations at;
 
-    void load(bool isTextured, bool isShadowed) {
-        id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(isTextured, isShadowed));
-        this->isTextured = isTextured;
+    void load(const LitVariant& variant) {
+        id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(variant));
+        isTextured = variant.isTextured;
         at.locate(id);
     }
 
@@ -43,7 +46,6 @@ struct LitProgram {
         at.upload(u);
     }
 };
-constexpr int kLitVariants = 4;  // textured or not, shadowed or not
 
 // A depth map and what it was last drawn with, so that an unchanged one is kept. Its texture is
 // made when it is first drawn: a software renderer clears the memory of every texture it
@@ -82,6 +84,7 @@ struct GpuMesh {
     GLuint shadowVao = 0;        // positions and the per-instance matrices of the shadow pass
     GLuint buffers[2] = {0, 0};  // vertices, indices
     GLsizei indexCount = 0;      // 0: not drawable (its indices run past its vertices)
+    bool isFaceted = false;
 };
 
 // A sky's gradient texture and the colours it holds.
@@ -96,12 +99,11 @@ struct GpuTexture {
     GLuint id = 0;
 };
 
-
 }  // namespace
 
 struct GlRenderBackend::State {
     GlRenderOptions options;
-    // By variantIndex; made when first drawn with.
+    // By LitVariant::index(); made when first drawn with.
     std::array<LitProgram, kLitVariants> lits;
     LitUniforms litUniforms;
     std::uint64_t litUniformsVersion = 1;
@@ -133,7 +135,7 @@ struct GlRenderBackend::State {
     // keeps it: a frame that is the only one of its kind (a scene's first, a one-frame run)
     // does not pay for the big map.
     std::uint64_t staticGenerationSeen = 0;
-    GLuint sceneFramebuffer = 0;  // 0: the window's own
+    GLuint sceneFramebuffer = 0;      // 0: the window's own
     GLuint sceneBuffers[2] = {0, 0};  // colour, depth
     int sceneWidth = 0;
     int sceneHeight = 0;
@@ -213,6 +215,7 @@ struct GlRenderBackend::State {
         glGenBuffers(2, gpu.buffers);
         uploadMesh(mesh, gpu.vao, gpu.shadowVao, gpu.buffers);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+        gpu.isFaceted = isFaceted(mesh);
         return &gpu;
     }
 
@@ -304,8 +307,7 @@ struct GlRenderBackend::State {
             const DrawItem& item = frame.items[i];
             const GpuMesh* mesh =
                 meshFor(item.mesh->shadowProxy ? item.mesh->shadowProxy : item.mesh);
-            if (mesh != nullptr)
-                shadowInstances.emplace_back(mesh, viewProjection * item.model);
+            if (mesh != nullptr) shadowInstances.emplace_back(mesh, viewProjection * item.model);
         }
         std::stable_sort(shadowInstances.begin(), shadowInstances.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -400,8 +402,7 @@ struct GlRenderBackend::State {
         glUseProgram(skyProgram);
         const glm::mat4 inverse = glm::inverse(camera.projection * camera.view);
         glUniformMatrix4fv(skyAt.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform3f(skyAt.cameraPosition, camera.position.x, camera.position.y,
-                    camera.position.z);
+        glUniform3f(skyAt.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
         glActiveTexture(GL_TEXTURE0 + kSkyTextureUnit);
         bindSkyGradient(camera);
         glActiveTexture(GL_TEXTURE0);
@@ -414,16 +415,12 @@ struct GlRenderBackend::State {
         glDepthFunc(GL_LESS);
     }
 
-    static int variantIndex(bool isTextured, bool isShadowed) {
-        return (isShadowed ? 2 : 0) + (isTextured ? 1 : 0);
-    }
-
     // A variant of the lit program, made now if it is not yet; null when the GL cannot.
-    LitProgram* litVariant(bool isTextured, bool isShadowed) {
-        LitProgram& variant = lits[variantIndex(isTextured, isShadowed)];
+    LitProgram* litVariant(const LitVariant& wanted) {
+        LitProgram& variant = lits[wanted.index()];
         if (variant.id == 0 && !variant.isUnmakeable) {
             try {
-                variant.load(isTextured, isShadowed);
+                variant.load(wanted);
             } catch (const WindowError&) {
                 variant.isUnmakeable = true;
             }
@@ -432,13 +429,13 @@ struct GlRenderBackend::State {
     }
 
     // The variant for a batch under the camera's settings. The plain path draws everything
-    // with the complete one (textured, shadowed); so does a variant the GL cannot compile,
-    // for the same picture. Without even that, the one made at the start draws, untextured.
-    LitProgram& litProgram(bool isTextured) {
+    // with the complete one; so does a variant the GL cannot compile, for the same picture.
+    // Without even that, the one made at the start draws, untextured.
+    LitProgram& litProgram(const LitBatch<GpuMesh>& b) {
         LitProgram* program =
-            options.isPlain ? nullptr : litVariant(isTextured, isShadowed);
-        if (program == nullptr) program = litVariant(true, true);
-        return program != nullptr ? *program : lits[variantIndex(false, true)];
+            options.isPlain ? nullptr : litVariant({b.texture != 0, isShadowed, b.mesh->isFaceted});
+        if (program == nullptr) program = litVariant({});
+        return program != nullptr ? *program : lits[kFirstLitVariant.index()];
     }
 
     // What a textured variant samples for an untextured mesh: one white texel.
@@ -456,14 +453,13 @@ struct GlRenderBackend::State {
     void drawBatches(std::size_t first, std::size_t end) {
         for (std::size_t k = first; k < end; ++k) {
             const LitBatch<GpuMesh>& b = litDraws.batches[k];
-            LitProgram& program = litProgram(b.texture != 0);
+            LitProgram& program = litProgram(b);
             if (&program != litInUse) {
                 glUseProgram(program.id);
                 program.upload(litUniforms, litUniformsVersion);
                 litInUse = &program;
             }
-            const GLuint texture =
-                b.texture != 0 || !program.isTextured ? b.texture : whiteTexel();
+            const GLuint texture = b.texture != 0 || !program.isTextured ? b.texture : whiteTexel();
             if (texture != 0 && texture != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, texture);
                 boundTexture = texture;
@@ -517,14 +513,13 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.options = options;
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
-    s.lits[State::variantIndex(false, true)].load(false, true);
+    s.lits[kFirstLitVariant.index()].load(kFirstLitVariant);
     s.depthProgram = linkProgram(kDepthVertex, kDepthFragment, "depth");
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
     s.skyProgram = linkProgram(kSkyVertex, kSkyFragment, "sky");
     s.skyAt.locate(s.skyProgram);
     glGenVertexArrays(1, &s.emptyVao);
-
 
     // A map of one texel is made now, so that a GL without depth framebuffers fails at the start.
     DepthMap probe{1};

@@ -8,8 +8,10 @@ namespace velmoro::engine {
 // The shader bodies are kept to the common part of GLSL 3.30 and GLSL ES 3.00: only their first
 // line, glslVersionLine(), differs between the two.
 
-// The lit program comes in variants, each compiled when first drawn with: TEXTURED or not, and
-// SHADOWED or not (one shadow map looked up).
+// The lit program comes in variants, each compiled when first drawn with: TEXTURED or not,
+// SHADOWED or not (one shadow map looked up), and FACETED or not (a mesh whose every triangle
+// has one normal at its three corners, as boxes, walls and floors do: its light is the same
+// across each face).
 // A software renderer works out every branch of a shader for every pixel, so what a draw does
 // not need is left out of its variant rather than skipped at run time; and it pays for every
 // operation at every pixel, so what is the same across a triangle is worked out per vertex and
@@ -34,11 +36,16 @@ uniform mat4 uViewProjection;
 uniform vec3 uAmbientBase;
 uniform vec3 uAmbientUp;
 uniform vec3 uSunInShadow;
+flat out float vAlpha;
+#if FACETED
+uniform vec3 uToLight;
+flat out vec3 vLight;
+#else
 out vec3 vNormal;
 flat out vec3 vLightBase;
 flat out vec3 vLightUp;
 flat out vec3 vSun;
-flat out float vAlpha;
+#endif
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -47,25 +54,44 @@ uniform mat4 uShadowMatrix;
 uniform mat3 uShadowNormal;
 uniform vec3 uSunBlocked;
 out vec3 vShadow;
+#if FACETED
+flat out vec3 vBlocked;
+#else
 out vec3 vShadowNormal;
 flat out vec3 vSunBlocked;
 #endif
+#endif
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
-    vNormal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
+    vec3 normal = mat3(aNormalX.xyz, aNormalY.xyz, aNormalZ.xyz) * aNormal;
     vec3 color = aColor.rgb;
     vAlpha = aColor.a;
-    // The emissive term is light of the surface's own colour.
-    vLightBase = color * (uAmbientBase + aNormalX.w);
-    vLightUp = color * uAmbientUp;
-    vSun = color * uSunInShadow;
 #if TEXTURED
     vUv = aUv;
 #endif
 #if SHADOWED
     vShadow = (uShadowMatrix * world).xyz;
-    vShadowNormal = uShadowNormal * vNormal;
+#endif
+#if FACETED
+    // The same light as below, for the whole face at once.
+    vec3 n = normalize(normal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    vLight = color * (uAmbientBase + aNormalX.w) + color * uAmbientUp * n.y +
+             diffuse * (color * uSunInShadow);
+#if SHADOWED
+    vShadow += uShadowNormal * n;
+    vBlocked = diffuse * (color * uSunBlocked);
+#endif
+#else
+    vNormal = normal;
+    // The emissive term is light of the surface's own colour.
+    vLightBase = color * (uAmbientBase + aNormalX.w);
+    vLightUp = color * uAmbientUp;
+    vSun = color * uSunInShadow;
+#if SHADOWED
+    vShadowNormal = uShadowNormal * normal;
     vSunBlocked = color * uSunBlocked;
+#endif
 #endif
     gl_Position = uViewProjection * world;
 }
@@ -76,12 +102,16 @@ void main() {
 inline constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
+flat in float vAlpha;
+#if FACETED
+flat in vec3 vLight;
+#else
 in vec3 vNormal;
 flat in vec3 vLightBase;
 flat in vec3 vLightUp;
 flat in vec3 vSun;
-flat in float vAlpha;
 uniform vec3 uToLight;
+#endif
 layout(location = 0) out vec4 fragColor;
 #if TEXTURED
 in vec2 vUv;
@@ -89,16 +119,18 @@ uniform sampler2D uTexture;
 #endif
 #if SHADOWED
 in vec3 vShadow;
+#if FACETED
+flat in vec3 vBlocked;
+#else
 in vec3 vShadowNormal;
 flat in vec3 vSunBlocked;
+#endif
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadowBounds;
 uniform float uShadowDepthLimit;
 
-// 1 where the sun reaches, 0 in shadow; `unit` normalises the normal.
-float sunlight(float unit) {
-    // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
-    vec3 p = vShadow + vShadowNormal * unit;
+// 1 where the sun reaches the point of the map p, 0 in shadow.
+float sunlight(vec3 p) {
     if (p.x < uShadowBounds.x || p.x > uShadowBounds.z || p.y < uShadowBounds.y ||
         p.y > uShadowBounds.w || p.z > uShadowDepthLimit) return 1.0;
     // One filtered lookup blends the four nearest texels' tests into a soft edge.
@@ -107,13 +139,21 @@ float sunlight(float unit) {
 #endif
 
 void main() {
+#if FACETED
+    vec3 color = vLight;
+#if SHADOWED
+    // Looking the shadow up a little off the surface keeps a surface from shadowing itself.
+    color += vBlocked * sunlight(vShadow);
+#endif
+#else
     float unit = inversesqrt(dot(vNormal, vNormal));
     float diffuse = max(dot(vNormal, uToLight) * unit, 0.0);
     vec3 color = vLightBase + vLightUp * (vNormal.y * unit);
 #if SHADOWED
-    color += diffuse * (vSun + vSunBlocked * sunlight(unit));
+    color += diffuse * (vSun + vSunBlocked * sunlight(vShadow + vShadowNormal * unit));
 #else
     color += diffuse * vSun;
+#endif
 #endif
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
