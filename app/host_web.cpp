@@ -59,6 +59,12 @@ EM_JS(void, velmoro_save_data_folder, (), {
     });
 });
 
+// Ends the program with what went wrong; the page shows it (its onAbort).
+EM_JS(void, velmoro_stop, (const char* why), {
+    console.error('velmoro: ' + UTF8ToString(why));
+    abort(UTF8ToString(why));
+});
+
 EM_JS(int, velmoro_screen_angle, (), {
     if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
     return typeof window.orientation === 'number' ? window.orientation : 0;
@@ -204,8 +210,7 @@ namespace {
 std::unique_ptr<FrameRun> running;
 
 // One frame of the run, for the browser's animation frame (why 0) or a tab hidden or shown
-// (why 1); false once the run is over. An exception that leaves the frame ends the program
-// (std::terminate's crash report, then the page's word on the abort).
+// (why 1); false once the run is over.
 bool runFrame(int why) {
     if (running == nullptr) return false;
     if (saving.isSaving) {
@@ -261,6 +266,24 @@ void dataFolderSaved(const char* failure) {
 
 }  // namespace
 
+// What the game does when the browser calls it: `call`'s answer; an exception that leaves it
+// ends the program, the page showing what it was.
+template <class Call>
+int stopOnException(Call&& call) {
+    std::string failure;
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        failure = std::string("uncaught exception: ") + e.what();
+    } catch (...) {
+        failure = "uncaught exception of an unknown type";
+    }
+    // Outside the handler: the abort is a JavaScript exception, which WebAssembly's own
+    // exception handling would take for a C++ one there.
+    velmoro_stop(failure.c_str());
+    return 0;
+}
+
 int runFrames(std::unique_ptr<FrameRun> run) {
     running = std::move(run);
     velmoro_start_frames();
@@ -269,13 +292,16 @@ int runFrames(std::unique_ptr<FrameRun> run) {
 
 }  // namespace velmoro
 
-extern "C" EMSCRIPTEN_KEEPALIVE int velmoro_frame(int why) noexcept {
-    return velmoro::runFrame(why) ? 1 : 0;
+extern "C" EMSCRIPTEN_KEEPALIVE int velmoro_frame(int why) {
+    return velmoro::stopOnException([why] { return velmoro::runFrame(why) ? 1 : 0; });
 }
 
 // How writing the data folder to IndexedDB went: null, or why it failed.
-extern "C" EMSCRIPTEN_KEEPALIVE void velmoro_data_saved(const char* failure) noexcept {
-    velmoro::dataFolderSaved(failure);
+extern "C" EMSCRIPTEN_KEEPALIVE void velmoro_data_saved(const char* failure) {
+    velmoro::stopOnException([failure] {
+        velmoro::dataFolderSaved(failure);
+        return 0;
+    });
 }
 
 // The page's question to the game, between two frames: "" for the game's state, else the path
