@@ -35,7 +35,12 @@ struct LitProgram {
 
     void load(const LitVariant& variant) {
         id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(variant));
-        isTextured = variant.isTextured;
+        locate(variant.isTextured);
+    }
+
+    // Once the program `id` is linked.
+    void locate(bool isTextured) {
+        this->isTextured = isTextured;
         at.locate(id);
     }
 
@@ -513,11 +518,16 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.options = options;
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
-    s.lits[kFirstLitVariant.index()].load(kFirstLitVariant);
-    s.depthProgram = linkProgram(kDepthVertex, kDepthFragment, "depth");
+    // The three are built together: the driver is asked how they went once all are on their way.
+    LitProgram& firstLit = s.lits[kFirstLitVariant.index()];
+    ProgramBuild build;
+    firstLit.id = build.add(kLitVertex, kLitFragment, "lit", litVariantDefines(kFirstLitVariant));
+    s.depthProgram = build.add(kDepthVertex, kDepthFragment, "depth");
+    s.skyProgram = build.add(kSkyVertex, kSkyFragment, "sky");
+    build.finish();
+    firstLit.locate(kFirstLitVariant.isTextured);
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
-    s.skyProgram = linkProgram(kSkyVertex, kSkyFragment, "sky");
     s.skyAt.locate(s.skyProgram);
     glGenVertexArrays(1, &s.emptyVao);
 
