@@ -859,6 +859,9 @@ bool PhysicsSystem::isBoxClear(const Vec3& low, const Vec3& high) {
 }
 
 bool PhysicsSystem::isBoxClearOfBodies(const Vec3& low, const Vec3& high) {
+    // Each body's bounds are worked out from its pose: past a few bodies a ray costs less.
+    constexpr std::size_t kMostBodiesLookedAt = 8;
+    if (impl_->bodies.size() > kMostBodiesLookedAt) return false;
     impl_->flush();
     const btVector3 boxLow = toBullet(low);
     const btVector3 boxHigh = toBullet(high);

@@ -67,6 +67,7 @@ class PhysicsSystem final : public Subsystem {
     // True when no solid collider reaches into the box between the corners low and high (world,
     // m), so that no ray inside it hits anything; false when one may. Told by bounds: each
     // static's as the rays see it, each body's at its pose now. The bodies alone: only them.
+    // With more than a few bodies in the world the answer is false: a ray is cheaper then.
     bool isBoxClear(const Vec3& low, const Vec3& high);
     bool isBoxClearOfBodies(const Vec3& low, const Vec3& high);
     // How many rays have been cast through raycast() (a measure of the cost of their users).
