@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -229,6 +230,7 @@ class World {
     void doSceneLoad(int buildIndex);
     // Ends the run for scene data that cannot be loaded.
     void failRun(const SceneDataError& e);
+    void commitTrees(std::span<SceneObject* const> roots);
     SceneObject& stagedCopy(const SceneObject& original);
     SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
                               std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,

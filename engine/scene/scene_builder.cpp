@@ -79,6 +79,7 @@ void SceneBuilder::discardBuilt() {
     for (SceneObject* root : roots_) world_.discard(*root);
     roots_.clear();
     pending_.clear();
+    pendingFieldInfos_.clear();
 }
 
 std::vector<SceneObject*> SceneBuilder::buildRoots(const DataValue& objects) {
@@ -209,13 +210,16 @@ void SceneBuilder::addComponents(SceneObject& object, const DataValue& list, boo
                 fail(&object, info->name() + " field 'enabled'", "expected true or false");
             component->setEnabled(enabled->asBool());
         }
+        const std::size_t firstField = pendingFieldInfos_.size();
         for (const auto& [key, value] : description.asMap()) {
             if (key == "type" || key == "enabled") continue;
-            if (info->field(key) == nullptr) {
+            const FieldInfo* field = info->field(key);
+            if (field == nullptr) {
                 fail(&object, info->name(), fmt::format("unknown field '{}'", key));
             }
+            pendingFieldInfos_.push_back(field);
         }
-        pending_.push_back(PendingFields{component, &description, &object});
+        pending_.push_back(PendingFields{component, &description, &object, firstField});
     }
 }
 
@@ -223,13 +227,15 @@ void SceneBuilder::applyFields() {
     // References may point anywhere in the file, so fields are set once every object exists.
     for (const PendingFields& p : pending_) {
         const ClassInfo& info = p.component->classInfo();
+        std::size_t next = p.firstField;
         for (const auto& [key, value] : p.description->asMap()) {
             if (key == "type" || key == "enabled") continue;
             FieldContext ctx(*this, *p.holder, info.name(), key);
-            info.field(key)->load(*p.component, value, ctx);
+            pendingFieldInfos_[next++]->load(*p.component, value, ctx);
         }
     }
     pending_.clear();
+    pendingFieldInfos_.clear();
 }
 
 SceneObject& SceneBuilder::resolve(SceneObject& holder, std::string_view path,

@@ -43,6 +43,7 @@ class SceneBuilder {
         Component* component;
         const DataValue* description;
         SceneObject* holder;
+        std::size_t firstField;  // in pendingFieldInfos_, one per key of the description
     };
     class FieldContext;
 
@@ -64,6 +65,8 @@ class SceneBuilder {
     TemplateChecker checkTemplate_;
     std::vector<SceneObject*> roots_;
     std::vector<PendingFields> pending_;
+    // The fields the pending descriptions name, found once, when they are checked.
+    std::vector<const FieldInfo*> pendingFieldInfos_;
 };
 
 }  // namespace velmoro::engine
