@@ -205,7 +205,7 @@ class CopyMap final : public RemapContext {
 
 }  // namespace
 
-SceneObject& World::stagedCopy(const SceneObject& original) {
+SceneObject& World::stagedCopy(const SceneObject& original, std::size_t* treeSize) {
     std::size_t objectCount = 0;
     std::size_t componentCount = 0;
     const auto count = [&](const SceneObject& at, const auto& self) -> void {
@@ -214,6 +214,7 @@ SceneObject& World::stagedCopy(const SceneObject& original) {
         for (const Transform* child : at.transform_.children_) self(child->object(), self);
     };
     count(original, count);
+    if (treeSize != nullptr) *treeSize = objectCount;
     std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
     std::vector<std::pair<const Component*, Component*>> components;
     objects.reserve(objectCount);
@@ -241,19 +242,23 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent, O
 }
 
 SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
-    SceneObject& copy = stagedCopy(original);
+    std::size_t treeSize = 0;
+    SceneObject& copy = stagedCopy(original, &treeSize);
     // Placed under its parent before anything is called back, so that awake sees its place.
     if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
-    commitStaged(copy);
+    SceneObject* const roots[] = {&copy};
+    commitTrees(roots, treeSize);
     return copy;
 }
 
 SceneObject& World::instantiate(const SceneObject& original, const Vec3& position,
                                 const Quat& rotation, SceneObject* parent) {
-    SceneObject& copy = stagedCopy(original);
+    std::size_t treeSize = 0;
+    SceneObject& copy = stagedCopy(original, &treeSize);
     if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
     copy.transform_.setPositionAndRotation(position, rotation);
-    commitStaged(copy);
+    SceneObject* const roots[] = {&copy};
+    commitTrees(roots, treeSize);
     return copy;
 }
 
@@ -288,10 +293,11 @@ void World::commitStaged(const std::vector<SceneObject*>& roots) {
     commitTrees(roots);
 }
 
-void World::commitTrees(std::span<SceneObject* const> roots) {
+void World::commitTrees(std::span<SceneObject* const> roots, std::size_t objectCount) {
     // Every object joins the scene before the first callback, so that finds made from awake
     // see the whole scene.
     std::vector<SceneObject*> order;
+    order.reserve(objectCount);
     for (SceneObject* root : roots) {
         const std::size_t first = order.size();
         appendTreeInOrder(*root, order);

@@ -230,8 +230,10 @@ class World {
     void doSceneLoad(int buildIndex);
     // Ends the run for scene data that cannot be loaded.
     void failRun(const SceneDataError& e);
-    void commitTrees(std::span<SceneObject* const> roots);
-    SceneObject& stagedCopy(const SceneObject& original);
+    // objectCount: how many objects the trees hold, when known (room is made for them at once).
+    void commitTrees(std::span<SceneObject* const> roots, std::size_t objectCount = 0);
+    // The copy, unattached; treeSize (when given) receives how many objects it holds.
+    SceneObject& stagedCopy(const SceneObject& original, std::size_t* treeSize = nullptr);
     SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
                               std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
                               std::vector<std::pair<const Component*, Component*>>& components);

@@ -48,7 +48,8 @@ class SceneBuilder {
     class FieldContext;
 
     SceneObject& buildObject(const DataValue& description, SceneObject* parent);
-    void applyObjectKeys(SceneObject& object, const DataValue& description, bool isTemplateCopy);
+    struct ObjectKeys;
+    void applyObjectKeys(SceneObject& object, const ObjectKeys& keys, bool isTemplateCopy);
     void addComponents(SceneObject& object, const DataValue& list, bool isTemplateCopy);
     void applyFields();
     void discardBuilt();
