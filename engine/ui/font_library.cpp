@@ -95,6 +95,29 @@ bool measureGlyphs(ImFontAtlas* atlas) {
 
 const ImFontBuilderIO kMeasuringBuilder{measureGlyphs};
 
+// Keeps, in ImGui's form (pairs of a first and a last code point, closed by a 0), the glyph
+// ranges of `runs` (in that form) and of the code points in `more`, joined where they meet.
+// ImGui's own ranges builder walks every code point of the plane for each list it makes.
+const ImWchar* keepRanges(const ImWchar* runs, const std::set<std::uint16_t>& more,
+                          std::vector<std::uint16_t>& kept) {
+    std::vector<std::pair<unsigned int, unsigned int>> spans;
+    for (const ImWchar* run = runs; run[0] != 0 && run[1] != 0; run += 2)
+        spans.emplace_back(run[0], run[1]);
+    for (const std::uint16_t c : more) spans.emplace_back(c, c);
+    std::sort(spans.begin(), spans.end());
+    kept.clear();
+    for (const auto& [first, last] : spans) {
+        if (!kept.empty() && first <= static_cast<unsigned int>(kept.back()) + 1) {
+            kept.back() = static_cast<std::uint16_t>(std::max<unsigned int>(kept.back(), last));
+        } else {
+            kept.push_back(static_cast<std::uint16_t>(first));
+            kept.push_back(static_cast<std::uint16_t>(last));
+        }
+    }
+    kept.push_back(0);
+    return kept.data();
+}
+
 }  // namespace
 
 FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
@@ -113,13 +136,9 @@ FontLibrary::FontLibrary(const std::filesystem::path& file, Glyphs glyphs)
         throw FontError(fmt::format("{} is not a TrueType font", file_.string()));
     }
     sizes_.insert(rasterSize(kFirstSize));
-    // Measures only are built when first needed, once the first frame has asked for its sizes:
-    // built now, they would be built again at once.
-    if (glyphs == Glyphs::Measured) {
-        isDirty_ = true;
-    } else {
-        build();
-    }
+    // The atlas is built when first needed, once the first frame has asked for its sizes:
+    // built now, it would be built again at once.
+    isDirty_ = true;
 }
 
 FontLibrary::~FontLibrary() {
@@ -176,27 +195,17 @@ void FontLibrary::build() {
     takeBackFontData();
     atlas_->Clear();
     fonts_.clear();
-    const auto rangesOf = [](ImFontGlyphRangesBuilder& builder, std::vector<std::uint16_t>& kept) {
-        ImVector<ImWchar> ranges;
-        builder.BuildRanges(&ranges);
-        kept.assign(ranges.begin(), ranges.end());
-        return kept.data();
-    };
-    ImFontGlyphRangesBuilder measured;
-    measured.AddRanges(atlas_->GetGlyphRangesDefault());
-    for (std::uint16_t c : extraGlyphs_) measured.AddChar(c);
-    const ImWchar* measuredRanges = rangesOf(measured, measuredRanges_);
+    const ImWchar* measuredRanges =
+        keepRanges(atlas_->GetGlyphRangesDefault(), extraGlyphs_, measuredRanges_);
     rasterisedRanges_.clear();
     for (int size : sizes_) {
         const ImWchar* ranges = measuredRanges;
         if (glyphs_ == Glyphs::Rasterised) {
-            ImFontGlyphRangesBuilder rasterised;
-            rasterised.AddRanges(kAlwaysRasterised);
+            std::set<std::uint16_t>& drawn = drawnGlyphs_[size];
             // The fallback for glyphs the font lacks is drawn at every size.
             if (extraGlyphs_.contains(IM_UNICODE_CODEPOINT_INVALID))
-                rasterised.AddChar(IM_UNICODE_CODEPOINT_INVALID);
-            for (std::uint16_t c : drawnGlyphs_[size]) rasterised.AddChar(c);
-            ranges = rangesOf(rasterised, rasterisedRanges_[size]);
+                drawn.insert(IM_UNICODE_CODEPOINT_INVALID);
+            ranges = keepRanges(kAlwaysRasterised, drawn, rasterisedRanges_[size]);
         }
         ImFontConfig config;
         // Said to be the atlas's, ImGui takes the file's bytes as they are instead of copying

@@ -51,14 +51,28 @@ GlPainter::GlPainter(const char* glslVersion, const std::filesystem::path& fontF
     // our atlas for its font.
     context_ = ImGui::CreateContext(&fonts().atlas());
     ImGui::SetCurrentContext(context_);
-    ImGui::GetIO().IniFilename = nullptr;
-    if (!ImGui_ImplOpenGL3_Init(glslVersion != nullptr ? glslVersion : glslVersionLine()) || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    // The backend makes a texture of its context's atlas with its other objects. Ours is not
+    // rasterised until the first frame has asked for its sizes, and goes into the shared texture
+    // anyway, so the backend is shown a stand-in of one texel meanwhile; given ours, it would
+    // rasterise it (with a font of its own) only for that texture.
+    ImFontAtlas standIn;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *standIn.TexPixelsRGBA32 = 0;
+    standIn.TexWidth = 1;
+    standIn.TexHeight = 1;
+    io.Fonts = &standIn;
+    const bool hasStarted =
+        ImGui_ImplOpenGL3_Init(glslVersion != nullptr ? glslVersion : glslVersionLine()) &&
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
+    if (hasStarted) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = &fonts().atlas();
+    if (!hasStarted) {
         ImGui::DestroyContext(context_);
         throw std::runtime_error(
             "the widgets cannot draw: ImGui's OpenGL3 backend did not start on this GL context");
     }
-    // The font goes into the shared texture instead of the backend's own.
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
 }
 
 GlPainter::~GlPainter() {

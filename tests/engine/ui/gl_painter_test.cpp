@@ -118,7 +118,7 @@ class GlPainterTest : public UiFixture, public ::testing::Test {
 
     GlContext gl;
     TempDir dir;
-    const GlPainter* painter = nullptr;
+    GlPainter* painter = nullptr;
 };
 
 TEST_F(GlPainterTest, DrawsWidgetsOverTheFrameAndTheScreenshotShowsThem) {
@@ -165,6 +165,8 @@ TEST_F(GlPainterTest, DrawsWidgetsOverTheFrameAndTheScreenshotShowsThem) {
     EXPECT_GT(lit, 100) << "white letters in the title's rect";
     EXPECT_GT(yellow, 20) << "and the yellow ones of its colour tag";
     EXPECT_EQ(painter->drawCalls(), 1) << "shapes, the sprite and the text share one texture";
+    EXPECT_EQ(painter->fonts().generation(), 1u)
+        << "the font rasterised once, for the sizes the first frame asked for";
 }
 
 TEST_F(GlPainterTest, SpritesBetweenTextShareOneDrawCallAndKeepTheirEdges) {
