@@ -258,7 +258,7 @@ class World {
         std::size_t scanned = 0;  // how much of the dispatch list has been looked at
         std::vector<Component*> components;
     };
-    // By typeSlot<T, TypedComponents>(); a deque, so that a list held by reference stays where
+    // By componentKind<T>(); a deque, so that a list held by reference stays where
     // it is when a search for another type adds its entry.
     mutable std::deque<TypedComponents> typed_;
     std::uint64_t liveVersion_ = 1;
@@ -286,7 +286,7 @@ class World {
     void runPhase(PhaseList& list, Call call);
     template <class T>
     const std::vector<Component*>& componentsOfType() const {
-        const std::size_t slot = typeSlot<T, TypedComponents>();
+        const std::size_t slot = componentKind<T>();
         if (slot >= typed_.size()) typed_.resize(slot + 1);
         TypedComponents& entry = typed_[slot];
         if (entry.compactions != liveCompactions_) {
@@ -296,9 +296,7 @@ class World {
         }
         for (; entry.scanned < live_.size(); ++entry.scanned) {
             Component* c = live_[entry.scanned];
-            if (c->classInfo_->isKind(slot, [c] { return dynamic_cast<T*>(c) != nullptr; })) {
-                entry.components.push_back(c);
-            }
+            if (c->classInfo_->isKindOf<T>(*c)) entry.components.push_back(c);
         }
         return entry.components;
     }
