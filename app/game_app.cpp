@@ -202,14 +202,81 @@ std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, boo
     });
 }
 
-int runGame(const Options& options, const std::filesystem::path& contentDir,
-            const std::filesystem::path& dataDir, Store& opened, std::future<StartReads>& read) {
+// One run of the game: start() up to the first frame, then frame() once a frame (the host's
+// loop calls it: app/host.h), then end(). It holds what the run needs between the frames: in
+// the browser the frames come after the program's main has returned.
+class GameRun final : public FrameRun {
+  public:
+    GameRun(const Options& options, std::filesystem::path contentDir, std::filesystem::path dataDir,
+            Store opened, std::future<StartReads> read, std::unique_ptr<ScratchDataDir> scratch)
+        : options_(options),
+          contentDir_(std::move(contentDir)),
+          dataDir_(std::move(dataDir)),
+          read_(std::move(read)),
+          opened_(std::move(opened)),
+          scratch_(std::move(scratch)) {}
+
+    // Everything before the first frame; an exit code when the run cannot start.
+    std::optional<int> start();
+    bool frame() override;
+    std::optional<FramePace> pace() const override;
+    int end() override;
+
+  private:
+    // Bad scene data ends the run; a player at a window (not a scripted or counted run, which
+    // nobody watches) is shown why in a dialog too.
+    int sceneDataFailed(std::string_view message) const;
+
+    const Options options_;
+    const std::filesystem::path contentDir_;
+    const std::filesystem::path dataDir_;
+    std::future<StartReads> read_;
+    Store opened_;
+    // A benchmark plays on a progress of its own, unless told where.
+    std::unique_ptr<ScratchDataDir> scratch_;
     // The window (and its GL context) outlives the world, whose renderer and painter free their
     // GL objects when the world ends.
-    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Window> window_;
+    std::optional<WorldEnd> worldEnd_;
+    std::optional<StoreErrorsToLog> storeErrors_;
+    // The component classes, which the content and the world's objects refer to.
+    std::unique_ptr<engine::ComponentRegistry> registry_;
+    std::unique_ptr<engine::ContentLibrary> content_;
+    engine::ScriptRunner* script_ = nullptr;
+    engine::RenderSystem* render_ = nullptr;
+    engine::InputSystem* input_ = nullptr;
+    std::optional<WindowSettings> windowSettings_;
+    std::optional<HostBridge> host_;
+    std::optional<BenchmarkRun> benchmark_;
+
+    using Clock = std::chrono::steady_clock;
+    // The last frame's end of update, from which a window's next frame is timed.
+    Clock::time_point last_;
+    std::optional<FramePace> pace_;
+    // The start of the last frame run, whose length the benchmark counts up to the next call:
+    // the wait for the next frame is part of it, as the player sees it.
+    std::optional<Clock::time_point> lastFrameStart_;
+    std::int64_t frame_ = 0;
+};
+
+int GameRun::sceneDataFailed(std::string_view message) const {
+    std::cerr << "velmoro: " << message << '\n';
+    if (window_ && !options_.script && !options_.frames) {
+        const std::string text(message);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmoro cannot start this game",
+                                 text.c_str(), window_->handle());
+    }
+    return engine::kExitUsage;
+}
+
+std::optional<int> GameRun::start() {
+    const Options& options = options_;
+    const std::filesystem::path& contentDir = contentDir_;
+    const std::filesystem::path& dataDir = dataDir_;
+    Store& opened = opened_;
     runWorld = new engine::World;
     engine::World& world = *runWorld;
-    const WorldEnd worldEnd(world);
+    worldEnd_.emplace(world);
     engine::Log& log = world.log();
     log.openFreshFile((dataDir / "velmoro.log").string(), kKeptLogs);
     log.setLineListener(keepLogLineForCrashReport);
@@ -218,7 +285,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     }
     if (opened.notice) log.warning(*opened.notice);
     log.info("content from " + contentDir.string());
-    const StoreErrorsToLog storeErrors(*opened.store, log);
+    storeErrors_.emplace(*opened.store, log);
     world.setPrefs(opened.store.get());
 
     if (options.clock) {
@@ -230,7 +297,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
     world.random().seed(
         options.seed.value_or(options.isHeadless ? kHeadlessSeed : std::random_device{}()));
 
-    StartReads reads = read.get();
+    StartReads reads = read_.get();
 
     // The sound device opens while the window does.
     std::future<engine::OpenAlOutput::OpenedDevice> sound;
@@ -243,29 +310,19 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
             w.size = {options.windowWidth, options.windowHeight};
             if (!options.isWindowSizeGiven && stored.size) w.size = *stored.size;
             w.isFullscreen = options.isWindowModeGiven ? options.isFullscreen : stored.isFullscreen;
-            window = std::make_unique<engine::Window>(w);
-            if (stored.position) window->placeAt(*stored.position);
+            window_ = std::make_unique<engine::Window>(w);
+            if (stored.position) window_->placeAt(*stored.position);
         } catch (const engine::WindowError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             return engine::kExitUsage;
         }
     }
-    // Bad scene data ends the run; a player at a window (not a scripted or counted run, which
-    // nobody watches) is shown why in a dialog too.
-    const auto sceneDataFailed = [&](std::string_view message) {
-        std::cerr << "velmoro: " << message << '\n';
-        if (window && !options.script && !options.frames) {
-            const std::string text(message);
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmoro cannot start this game",
-                                     text.c_str(), window->handle());
-        }
-        return engine::kExitUsage;
-    };
+    registry_ = std::move(reads.registry);
     GameWorldParts parts;
     try {
         // The screenshot at exit is taken after the last swap: the picture must outlive it.
-        if (window) {
-            parts = windowParts(contentDir, *window,
+        if (window_) {
+            parts = windowParts(contentDir, *window_,
                                 {.isPictureKept = options.screenshot.has_value()});
         } else {
             if (reads.headlessError) std::rethrow_exception(reads.headlessError);
@@ -276,15 +333,14 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         return engine::kExitUsage;
     }
 
-    std::unique_ptr<engine::ContentLibrary> content;
     try {
         if (reads.contentError) std::rethrow_exception(reads.contentError);
-        content = std::move(reads.content);
+        content_ = std::move(reads.content);
     } catch (const engine::SceneDataError& e) {
         return sceneDataFailed(e.what());
     }
-    addHostContent(*content);
-    world.setSceneSource(content.get());
+    addHostContent(*content_);
+    world.setSceneSource(content_.get());
 
     // The choices a menu would have made before the first scene.
     if (options.level) MainMenu::_current_level = *options.level;
@@ -296,7 +352,6 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         applyControls(storedControls(*opened.store));
     }
 
-    engine::ScriptRunner* script = nullptr;
     if (options.script || options.isBenchmark) {
         try {
             auto runner =
@@ -308,7 +363,7 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
                           engine::readScriptFile(*options.script), *options.script);
             addGameScriptActions(*runner);
             runner->validate();
-            script = runner.get();
+            script_ = runner.get();
             parts.script = std::move(runner);
         } catch (const engine::ScriptError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
@@ -339,24 +394,22 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
                             "Saved progress was damaged; lost: " + opened.lostSummary,
                             kDamageNoticeSeconds);
     }
-    engine::RenderSystem& render = *added.render;
-    engine::InputSystem& input = *added.input;
+    render_ = added.render;
+    input_ = added.input;
     added.audio->setVolume(storedVolume(*opened.store));
-    std::optional<WindowSettings> windowSettings;
-    if (window) windowSettings.emplace(*opened.store, *window);
-    std::optional<HostBridge> host;
-    if (window) host.emplace(world, input);
-    std::optional<BenchmarkRun> benchmark;
+    if (window_) windowSettings_.emplace(*opened.store, *window_);
+    if (window_) host_.emplace(world, *input_, *opened.store);
     if (options.isBenchmark) {
-        benchmark.emplace(added);
-        world.setProfiler(&benchmark->profiler());
+        benchmark_.emplace(added);
+        world.setProfiler(&benchmark_->profiler());
     }
 
     // A level author's file is read once every service its fields need is there.
     if (options.levelFile) {
         const int level = options.level.value_or(std::max(1, MainMenu::_current_level));
         try {
-            content->overrideTemplate(world, "levels/level" + std::to_string(level), *options.levelFile);
+            content_->overrideTemplate(world, "levels/level" + std::to_string(level),
+                                       *options.levelFile);
         } catch (const engine::SceneDataError& e) {
             return sceneDataFailed(e.what());
         }
@@ -371,65 +424,78 @@ int runGame(const Options& options, const std::filesystem::path& contentDir,
         log.info("crashing on purpose: " + *options.crashOnPurpose);
         crashOnPurpose(*options.crashOnPurpose);
     }
+    last_ = Clock::now();
+    return std::nullopt;
+}
 
-    const auto frameSeconds = static_cast<float>(options.frameSeconds);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    std::int64_t frame = 0;
-    while (!world.isQuitRequested()) {
-        if (options.frames && frame >= *options.frames) break;
-        // With a script and no frame count, the run ends after the script's last line.
-        if (script != nullptr && !options.frames && script->isFinished()) break;
-        const Clock::time_point frameStart = Clock::now();
-        if (window) {
-            if (!window->pollEvents(input)) break;
-            windowSettings->frame();
-            if (const auto focus = window->takeFocusChange()) world.notifyFocus(*focus);
-            if (window->takeScreenshotRequest()) render.requestScreenshot(engine::nextScreenshotPath(dataDir));
-            // A window plays in real time: each frame is as long as the last one took. The
-            // benchmark's frames are all 1/60 s, so that its drive plays the same at any speed.
-            const Clock::time_point now = Clock::now();
-            world.frame(benchmark ? frameSeconds
-                                  : std::chrono::duration<float>(now - last).count());
-            last = now;
-            const double swapStart = benchmark ? engine::PhaseProfiler::threadCpuSeconds() : 0.0;
-            window->swap();
-            if (benchmark) {
-                benchmark->profiler().charge(engine::PhaseProfiler::Phase::Render,
-                                             engine::PhaseProfiler::threadCpuSeconds() - swapStart);
-            }
-            waitForNextFrame(world.targetFrameRate(), now);
-        } else {
-            world.frame(frameSeconds);
+bool GameRun::frame() {
+    engine::World& world = *runWorld;
+    const Clock::time_point frameStart = Clock::now();
+    if (benchmark_ && lastFrameStart_) benchmark_->addFrame(frameStart - *lastFrameStart_);
+    lastFrameStart_.reset();
+    if (world.isQuitRequested()) return false;
+    if (options_.frames && frame_ >= *options_.frames) return false;
+    // With a script and no frame count, the run ends after the script's last line.
+    if (script_ != nullptr && !options_.frames && script_->isFinished()) return false;
+    if (window_) {
+        if (!window_->pollEvents(*input_)) return false;
+        windowSettings_->frame();
+        if (const auto focus = window_->takeFocusChange()) world.notifyFocus(*focus);
+        if (window_->takeScreenshotRequest()) {
+            render_->requestScreenshot(engine::nextScreenshotPath(dataDir_));
         }
-        if (benchmark) benchmark->addFrame(Clock::now() - frameStart);
-        ++frame;
+        // A window plays in real time: each frame is as long as the last one took. The
+        // benchmark's frames are all 1/60 s, so that its drive plays the same at any speed.
+        const Clock::time_point now = Clock::now();
+        world.frame(benchmark_ ? static_cast<float>(options_.frameSeconds)
+                               : std::chrono::duration<float>(now - last_).count());
+        last_ = now;
+        const double swapStart = benchmark_ ? engine::PhaseProfiler::threadCpuSeconds() : 0.0;
+        window_->swap();
+        if (benchmark_) {
+            benchmark_->profiler().charge(engine::PhaseProfiler::Phase::Render,
+                                          engine::PhaseProfiler::threadCpuSeconds() - swapStart);
+        }
+        pace_ = FramePace{world.targetFrameRate(), now};
+    } else {
+        world.frame(static_cast<float>(options_.frameSeconds));
     }
-    world.setProfiler(nullptr);
-    if (benchmark) benchmark->print(std::cout, MainMenu::_current_level, options.isHeadless);
+    lastFrameStart_ = frameStart;
+    ++frame_;
+    return true;
+}
 
-    if (windowSettings) windowSettings->store();
+std::optional<FramePace> GameRun::pace() const {
+    return pace_;
+}
+
+int GameRun::end() {
+    engine::World& world = *runWorld;
+    world.setProfiler(nullptr);
+    if (benchmark_) benchmark_->print(std::cout, MainMenu::_current_level, options_.isHeadless);
+
+    if (windowSettings_) windowSettings_->store();
     int exitCode = engine::kExitDone;
     if (world.fatalError()) {
         exitCode = sceneDataFailed(*world.fatalError());
-    } else if (script != nullptr && script->exitCode()) {
-        exitCode = *script->exitCode();
-        if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script->message() << '\n';
+    } else if (script_ != nullptr && script_->exitCode()) {
+        exitCode = *script_->exitCode();
+        if (exitCode != engine::kExitDone) std::cerr << "velmoro: " << script_->message() << '\n';
     }
-    if (options.screenshot) {
+    if (options_.screenshot) {
         try {
-            render.screenshot(*options.screenshot);
+            render_->screenshot(*options_.screenshot);
         } catch (const engine::ScreenshotError& e) {
             std::cerr << "velmoro: " << e.what() << '\n';
             if (exitCode == engine::kExitDone) exitCode = engine::kExitUsage;
         }
     }
-    if (options.dumpTree) {
-        const int dumpCode = writeTreeDump(world, *options.dumpTree);
+    if (options_.dumpTree) {
+        const int dumpCode = writeTreeDump(world, *options_.dumpTree);
         if (exitCode == engine::kExitDone) exitCode = dumpCode;
     }
     // Nothing draws after the world: the process's exit takes the window back fastest.
-    if (window) window->leaveToProcessExit();
+    if (window_) window_->leaveToProcessExit();
     return exitCode;
 }
 
@@ -462,9 +528,9 @@ int runApp(const Options& options) {
     std::filesystem::path dataDir;
     Store opened;
     // A benchmark plays on a progress of its own, unless told where.
-    std::optional<ScratchDataDir> scratch;
+    std::unique_ptr<ScratchDataDir> scratch;
     try {
-        if (options.isBenchmark && !options.dataDir) scratch.emplace();
+        if (options.isBenchmark && !options.dataDir) scratch = std::make_unique<ScratchDataDir>();
         dataDir = scratch ? scratch->path() : engine::resolveDataDir(options.dataDir);
         setCrashReportDir(dataDir);
         auto result = engine::SqlitePreferenceStore::open(dataDir / "prefs.db");
@@ -489,7 +555,10 @@ int runApp(const Options& options) {
             [](std::string_view message) { std::cerr << "velmoro: " << message << '\n'; });
         return hasWriteFailed && code == 0 ? 1 : code;
     }
-    return runGame(options, contentDir, dataDir, opened, read);
+    auto run = std::make_unique<GameRun>(options, std::move(contentDir), std::move(dataDir),
+                                         std::move(opened), std::move(read), std::move(scratch));
+    if (const auto failed = run->start()) return *failed;
+    return runFrames(std::move(run));
 }
 
 }  // namespace velmoro

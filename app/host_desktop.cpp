@@ -1,4 +1,4 @@
-// The desktop host: a display from the session, frames paced by sleeping.
+// The desktop host: a display from the session, frames run in a loop paced by sleeping.
 #include "app/host.h"
 
 #include <cstdlib>
@@ -14,14 +14,19 @@ bool hasDisplay() {
 
 void addHostContent(engine::ContentLibrary& /*content*/) {}
 
-HostBridge::HostBridge(engine::World& /*world*/, engine::InputSystem& /*input*/) {}
+HostBridge::HostBridge(engine::World& /*world*/, engine::InputSystem& /*input*/,
+                       engine::SqlitePreferenceStore& /*store*/) {}
 HostBridge::~HostBridge() = default;
 
-void waitForNextFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
-    if (targetFrameRate <= 0) return;
-    const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / targetFrameRate));
-    std::this_thread::sleep_until(frameStart + frameLength);
+int runFrames(std::unique_ptr<FrameRun> run) {
+    while (run->frame()) {
+        const std::optional<FramePace> pace = run->pace();
+        if (!pace || pace->targetFrameRate <= 0) continue;
+        const auto frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / pace->targetFrameRate));
+        std::this_thread::sleep_until(pace->frameStart + frameLength);
+    }
+    return run->end();
 }
 
 }  // namespace velmoro

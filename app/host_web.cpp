@@ -1,7 +1,7 @@
-// The browser host: the page's tab. The game's loop gives the browser its turn once a frame
-// (ASYNCIFY unwinds the loop's stack and resumes it on the next animation frame), so the loop
-// and everything below it are the desktop's; and because the program can wait there, a store
-// commit's fsync waits until the file system is in IndexedDB.
+// The browser host: the page's tab. The game runs one frame per animation frame of the
+// browser, which draws the picture and handles the page's events between them. The data folder
+// lives in memory, kept in IndexedDB: each store write is written on there after the frame that
+// made it, and that frame's picture is not shown before it has landed.
 #include "app/host.h"
 
 #include <charconv>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -19,23 +20,49 @@
 #include "engine/core/world.h"
 #include "engine/input/device_motion.h"
 #include "engine/input/input_system.h"
+#include "engine/prefs/sqlite_store.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/json_data.h"
 #include "engine/scene/tree_dump.h"
+#include "engine/ui/notice_overlay.h"
 #include "engine/ui/rect_transform.h"
 #include "tools/level_gen/level_designs.h"
 
-// One animation frame (0), or a visibility change (1), whichever comes first.
-EM_ASYNC_JS(int, velmoro_wait_for_animation_frame, (), {
-    return await new Promise(resolve => {
-        const shown = () => done(1);
-        const done = why => {
-            document.removeEventListener('visibilitychange', shown);
-            resolve(why);
-        };
-        document.addEventListener('visibilitychange', shown);
-        requestAnimationFrame(() => done(0));
+// Calls velmoro_frame on each of the browser's animation frames until it answers 0, and once at
+// once when the tab is hidden or shown (1), so that the game hears of that while the browser
+// gives a hidden tab no animation frames.
+EM_JS(void, velmoro_start_frames, (), {
+    const shownOrHidden = () => {
+        if (!_velmoro_frame(1)) document.removeEventListener('visibilitychange', shownOrHidden);
+    };
+    const onAnimationFrame = () => {
+        if (_velmoro_frame(0)) requestAnimationFrame(onAnimationFrame);
+        else document.removeEventListener('visibilitychange', shownOrHidden);
+    };
+    document.addEventListener('visibilitychange', shownOrHidden);
+    requestAnimationFrame(onAnimationFrame);
+});
+
+// Writes the data folder (the progress store's) to IndexedDB; velmoro_data_saved hears how that
+// went: null, or why not.
+EM_JS(void, velmoro_save_data_folder, (), {
+    FS.syncfs(false, (error) => {
+        let why = 0;
+        if (error) {
+            const text = String(error.message || error);
+            const size = lengthBytesUTF8(text) + 1;
+            why = _malloc(size);
+            stringToUTF8(text, why, size);
+        }
+        _velmoro_data_saved(why);
+        if (why) _free(why);
     });
+});
+
+// Ends the program with what went wrong; the page shows it (its onAbort).
+EM_JS(void, velmoro_stop, (const char* why), {
+    console.error('velmoro: ' + UTF8ToString(why));
+    abort(UTF8ToString(why));
 });
 
 EM_JS(int, velmoro_screen_angle, (), {
@@ -47,6 +74,33 @@ namespace velmoro {
 namespace {
 
 engine::World* inspected = nullptr;
+
+constexpr std::string_view kBrowserSaveNoticeKey = "progress-save-browser";
+
+// The store's writes on their way to IndexedDB. A write made in a frame holds that frame's
+// picture back (the world leaves its drawing out), and no frame runs while the data folder is
+// being written: the picture on screen never shows a state that is not in IndexedDB. A write
+// that fails is told to the player and the game goes on; the next write takes it along (the
+// data folder is written whole, as it is in memory).
+struct Saving {
+    engine::World* world = nullptr;
+    engine::SqlitePreferenceStore* store = nullptr;
+    // A write reached the store's file since the data folder was last sent to IndexedDB.
+    bool isUnsaved = false;
+    // The data folder is being written to IndexedDB.
+    bool isSaving = false;
+    // The last writing failed; the player is told until one lands.
+    bool hasFailed = false;
+    // The tab was hidden or shown while the data folder was being written.
+    bool isFrameOwed = false;
+};
+Saving saving;
+
+void saveDataFolder() {
+    saving.isUnsaved = false;
+    saving.isSaving = true;
+    velmoro_save_data_folder();
+}
 
 EM_BOOL onDeviceMotion(int /*eventType*/, const EmscriptenDeviceMotionEvent* event, void* input) {
     // The event's supportedFields is never filled in by this emscripten's html5 library: a
@@ -132,36 +186,133 @@ bool hasDisplay() {
     return true;
 }
 
-HostBridge::HostBridge(engine::World& world, engine::InputSystem& input) {
+HostBridge::HostBridge(engine::World& world, engine::InputSystem& input,
+                       engine::SqlitePreferenceStore& store) {
     inspected = &world;
+    saving.world = &world;
+    saving.store = &store;
     emscripten_set_devicemotion_callback(&input, EM_TRUE, onDeviceMotion);
+    store.setWrittenListener([] { saving.isUnsaved = true; });
+    world.setDrawingGate([] { return !saving.isUnsaved; });
 }
 
 HostBridge::~HostBridge() {
+    saving.world->setDrawingGate(nullptr);
+    saving.store->setWrittenListener(nullptr);
+    saving.world = nullptr;
+    saving.store = nullptr;
     emscripten_set_devicemotion_callback(nullptr, EM_TRUE, nullptr);
     inspected = nullptr;
 }
 
-void waitForNextFrame(int targetFrameRate, std::chrono::steady_clock::time_point frameStart) {
+namespace {
+
+std::unique_ptr<FrameRun> running;
+
+// One frame of the run, for the browser's animation frame (why 0) or a tab hidden or shown
+// (why 1); false once the run is over.
+bool runFrame(int why) {
+    if (running == nullptr) return false;
+    if (saving.isSaving) {
+        saving.isFrameOwed = saving.isFrameOwed || why != 0;
+        return true;
+    }
     using Clock = std::chrono::steady_clock;
-    // A display faster than the target rate skips frames; a small margin keeps a 60 Hz display
-    // from skipping every other frame at a target of 60.
-    const auto due = targetFrameRate <= 0
-                         ? frameStart
-                         : frameStart + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(0.9 / targetFrameRate));
-    do {
-        if (velmoro_wait_for_animation_frame() != 0) return;
-    } while (Clock::now() < due);
+    if (const std::optional<FramePace> pace = running->pace();
+        why == 0 && pace && pace->targetFrameRate > 0) {
+        // A display faster than the target rate skips frames; a small margin keeps a 60 Hz
+        // display from skipping every other frame at a target of 60.
+        const auto due =
+            pace->frameStart + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(0.9 / pace->targetFrameRate));
+        if (Clock::now() < due) return true;
+    }
+    if (running->frame()) {
+        if (saving.isUnsaved) saveDataFolder();
+        return true;
+    }
+    running->end();
+    // The store's last writes, made as it closes.
+    running.reset();
+    saveDataFolder();
+    return false;
+}
+
+void dataFolderSaved(const char* failure) {
+    saving.isSaving = false;
+    engine::World* world = saving.world;
+    auto* notices = world != nullptr ? world->subsystem<engine::NoticeOverlay>() : nullptr;
+    if (failure != nullptr) {
+        if (world != nullptr && !saving.hasFailed) {
+            world->log().error(
+                fmt::format("could not write the progress to the browser's storage "
+                            "(IndexedDB): {}; keeping it in memory and trying again "
+                            "on the next change",
+                            failure));
+        }
+        if (notices != nullptr) {
+            notices->show(kBrowserSaveNoticeKey, "Progress can't be saved right now");
+        }
+    } else if (saving.hasFailed) {
+        if (world != nullptr) world->log().info("progress is saved again");
+        if (notices != nullptr) notices->hide(kBrowserSaveNoticeKey);
+    }
+    saving.hasFailed = failure != nullptr;
+    if (saving.isFrameOwed) {
+        saving.isFrameOwed = false;
+        runFrame(1);
+    }
+}
+
+}  // namespace
+
+// What the game does when the browser calls it: `call`'s answer; an exception that leaves it
+// ends the program, the page showing what it was.
+template <class Call>
+int stopOnException(Call&& call) {
+    std::string failure;
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        failure = std::string("uncaught exception: ") + e.what();
+    } catch (...) {
+        failure = "uncaught exception of an unknown type";
+    }
+    // Outside the handler: the abort is a JavaScript exception, which WebAssembly's own
+    // exception handling would take for a C++ one there.
+    velmoro_stop(failure.c_str());
+    return 0;
+}
+
+int runFrames(std::unique_ptr<FrameRun> run) {
+    running = std::move(run);
+    velmoro_start_frames();
+    return engine::kExitDone;
 }
 
 }  // namespace velmoro
 
+extern "C" EMSCRIPTEN_KEEPALIVE int velmoro_frame(int why) {
+    return velmoro::stopOnException([why] { return velmoro::runFrame(why) ? 1 : 0; });
+}
+
+// How writing the data folder to IndexedDB went: null, or why it failed.
+extern "C" EMSCRIPTEN_KEEPALIVE void velmoro_data_saved(const char* failure) {
+    velmoro::stopOnException([failure] {
+        velmoro::dataFolderSaved(failure);
+        return 0;
+    });
+}
+
 // The page's question to the game, between two frames: "" for the game's state, else the path
 // of an object. The answer is JSON ("null" before the game runs), valid until the next question.
+// The page learns no more than the player sees: while the store's writes are on their way to
+// IndexedDB (the picture held), it is told {"saving": true}, to ask again.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* velmoro_inspect(const char* what) {
     static std::string answer;
-    if (velmoro::inspected == nullptr) {
+    if (velmoro::saving.isSaving) {
+        answer = R"({"saving": true})";
+    } else if (velmoro::inspected == nullptr) {
         answer = "null";
     } else if (*what == '\0') {
         answer = velmoro::gameState(*velmoro::inspected);

@@ -33,9 +33,11 @@ target_link_libraries(TinyGLTF::TinyGLTF INTERFACE "${VELMORO_WEB_PREFIX}/lib/li
 set(ENV{PKG_CONFIG_LIBDIR} "${VELMORO_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Exceptions are the engine's way of reporting bad data; the browser build keeps them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions are the engine's way of reporting bad data; the browser build keeps them, as
+# WebAssembly's own (smaller and faster than emscripten's JavaScript ones; Chrome 95, Safari 15.2
+# and Firefox 100 on).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Emscripten's own OpenAL, on Web Audio; its headers are the compiler's.
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)

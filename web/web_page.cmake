@@ -12,13 +12,6 @@ set_target_properties(velmoro PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${velmoro_web_dir}"
   LINK_DEPENDS "${velmoro_content_files}")
 target_link_options(velmoro PRIVATE
-  # The main loop waits for the browser's frames where it stands (host_web.cpp).
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
-  # Only code that can be on the stack while the loop waits for a frame or a store commit waits
-  # for IndexedDB needs Asyncify's instrumenting (which costs size and speed): not the physics,
-  # the widgets' drawing, the JSON, text formatting, image and glTF readers or the level maker,
-  # none of which calls back into the game. (Names as the wasm has them; '.' stands for a space.)
-  "SHELL:-sASYNCIFY_REMOVE=['bt*','Im*','nlohmann::*','bool.nlohmann::*','void.nlohmann::*','fmt::*','void.fmt::*','char*.fmt::*','stbi*','tinygltf::*','velmoro::tools::*']"
   # The renderer uses WebGL2's core only: enabling each extension the browser offers would cost
   # a round trip to its GPU side apiece, the most part of a second in all with SwiftShader.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0

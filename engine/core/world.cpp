@@ -656,7 +656,9 @@ void World::frame(float unscaledDt) {
         scheduler_.run();
         runPhase(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
     });
-    forEachSubsystem(renderHooks_, [this](Subsystem& s) { s.render(*this); });
+    if (!isDrawingAllowed_ || isDrawingAllowed_()) {
+        forEachSubsystem(renderHooks_, [this](Subsystem& s) { s.render(*this); });
+    }
     endOfFrame();
     forEachSubsystem(endOfFrameHooks_, [this](Subsystem& s) { s.endOfFrame(*this); });
     if (profiler_ != nullptr) {

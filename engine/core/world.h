@@ -173,6 +173,13 @@ class World {
     // --- The frame --------------------------------------------------------------------------
     // Runs one frame of unscaledDt seconds (see component.h for the order).
     void frame(float unscaledDt);
+    // Asked in each frame just before it is drawn: while it answers false, the frame's render
+    // hooks are left out and the picture on screen stays the last one drawn. A host that must
+    // not show a state before it is saved (the browser's, whose saves land later) holds it so.
+    // Unset, every frame is drawn.
+    void setDrawingGate(std::function<bool()> isDrawingAllowed) {
+        isDrawingAllowed_ = std::move(isDrawingAllowed);
+    }
 
     // --- Application services ---------------------------------------------------------------
     void quit() { isQuitRequested_ = true; }
@@ -317,6 +324,7 @@ class World {
     bool isQuitRequested_ = false;
     bool hasFocus_ = true;
     int targetFrameRate_ = 60;
+    std::function<bool()> isDrawingAllowed_;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     HookList physicsStepHooks_{Subsystem::kIdlePhysicsStep, {}};

@@ -609,6 +609,7 @@ void SqlitePreferenceStore::writeUnwritten() {
         report(line);
     }
     lastFailure_ = std::move(failure);
+    if (!lastFailure_ && writtenListener_) writtenListener_();
 }
 
 void SqlitePreferenceStore::report(std::string_view line) const {

@@ -72,6 +72,11 @@ class SqlitePreferenceStore final : public PreferenceStore {
     // Receives one line per failed write (until one is set, the lines go to stderr). The
     // destructor's last try may call it too, so it must outlive the store.
     void setErrorHandler(std::function<void(std::string_view)> handler);
+    // Called after each write that reached the file. Where a commit's own sync does not make the
+    // file durable (the browser's file system, kept in IndexedDB), the host writes it out then.
+    void setWrittenListener(std::function<void()> listener) {
+        writtenListener_ = std::move(listener);
+    }
 
     void setInt(std::string_view key, std::int32_t value) override { put(key, value); }
     void setFloat(std::string_view key, float value) override { put(key, value); }
@@ -137,6 +142,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
     MemoryPreferenceStore values_;
     std::set<std::string, std::less<>> unwritten_;
     std::function<void(std::string_view)> errorHandler_;
+    std::function<void()> writtenListener_;
     // The reason of the last failed write while failures go on, so that a run is told once.
     std::optional<std::string> lastFailure_;
     bool isDiskFull_ = false;

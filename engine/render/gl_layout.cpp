@@ -11,24 +11,25 @@
 namespace velmoro::engine {
 namespace {
 
-// Throws with the driver's log unless the step `status` of a shader or program succeeded.
-template <class GetStatus, class GetLog>
-void check(GLuint id, GLenum status, GetStatus getStatus, GetLog getLog, const std::string& what) {
-    GLint isDone = 0;
-    getStatus(id, status, &isDone);
-    if (isDone != 0) return;
+// The driver's log after a failed step of a shader or program.
+template <class GetLog>
+std::string logOf(GLuint id, GetLog getLog) {
     char log[2048] = {};
     getLog(id, sizeof(log), nullptr, log);
-    rendererStartFailure(what + ": " + log);
+    return log;
 }
 
-GLuint compile(GLenum stage, const char* body, const char* what, const std::string& defines) {
+bool isDone(GLuint shader) {
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status != 0;
+}
+
+GLuint compile(GLenum stage, const char* body, const std::string& defines) {
     const GLuint shader = glCreateShader(stage);
     const char* parts[] = {glslVersionLine(), "\n", defines.c_str(), body};
     glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
-    check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
-          std::string(what) + " shader");
     return shader;
 }
 
@@ -40,17 +41,49 @@ void rendererStartFailure(const std::string& why) {
 
 GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
                    const std::string& defines) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, what, defines);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, what, defines);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-          std::string(what) + " program");
+    ProgramBuild build;
+    const GLuint program = build.add(vertex, fragment, what, defines);
+    build.finish();
     return program;
+}
+
+ProgramBuild::~ProgramBuild() {
+    for (const Started& s : started_) {
+        glDeleteShader(s.vertex);
+        glDeleteShader(s.fragment);
+    }
+}
+
+GLuint ProgramBuild::add(const char* vertex, const char* fragment, const char* what,
+                         const std::string& defines) {
+    Started s{glCreateProgram(), compile(GL_VERTEX_SHADER, vertex, defines),
+              compile(GL_FRAGMENT_SHADER, fragment, defines), what};
+    glAttachShader(s.program, s.vertex);
+    glAttachShader(s.program, s.fragment);
+    glLinkProgram(s.program);
+    started_.push_back(std::move(s));
+    return started_.back().program;
+}
+
+void ProgramBuild::finish() {
+    // A program that linked had both shaders compiled: the shaders are asked only for one that
+    // did not.
+    for (const Started& s : started_) {
+        GLint isLinked = 0;
+        glGetProgramiv(s.program, GL_LINK_STATUS, &isLinked);
+        if (isLinked != 0) continue;
+        for (const GLuint shader : {s.vertex, s.fragment}) {
+            if (!isDone(shader)) {
+                rendererStartFailure(s.what + " shader: " + logOf(shader, glGetShaderInfoLog));
+            }
+        }
+        rendererStartFailure(s.what + " program: " + logOf(s.program, glGetProgramInfoLog));
+    }
+    for (const Started& s : started_) {
+        glDeleteShader(s.vertex);
+        glDeleteShader(s.fragment);
+    }
+    started_.clear();
 }
 
 std::string litVariantDefines(bool isTextured, bool isShadowed) {

@@ -32,6 +32,30 @@ namespace velmoro::engine {
 GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
                    const std::string& defines = "");
 
+// Several programs built at once: each is compiled and linked as it is added, and how they went
+// is asked only in finish(), once all of them are on their way. A driver that compiles on a side
+// of its own (WebGL's GPU process) then answers all of them after one wait, not one per shader.
+class ProgramBuild {
+  public:
+    ProgramBuild() = default;
+    ProgramBuild(const ProgramBuild&) = delete;
+    ProgramBuild& operator=(const ProgramBuild&) = delete;
+    // Deletes the shaders of a build that did not finish.
+    ~ProgramBuild();
+    // Starts the program as linkProgram makes it; its id is good once finish() has returned.
+    GLuint add(const char* vertex, const char* fragment, const char* what,
+               const std::string& defines = "");
+    // Throws WindowError as linkProgram does for the first program added that failed.
+    void finish();
+
+  private:
+    struct Started {
+        GLuint program, vertex, fragment;
+        std::string what;
+    };
+    std::vector<Started> started_;
+};
+
 // The defines choosing a variant of the lit program.
 std::string litVariantDefines(bool isTextured, bool isShadowed);
 

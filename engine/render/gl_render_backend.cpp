@@ -51,6 +51,11 @@ struct LitProgram {
 
     void load(bool isTextured, bool isShadowed) {
         id = linkProgram(kLitVertex, kLitFragment, "lit", litVariantDefines(isTextured, isShadowed));
+        locate(isTextured);
+    }
+
+    // Once the program `id` is linked.
+    void locate(bool isTextured) {
         this->isTextured = isTextured;
         const auto at = [this](const char* name) { return glGetUniformLocation(id, name); };
         viewProjection = at("uViewProjection");
@@ -539,11 +544,16 @@ GlRenderBackend::GlRenderBackend(const Window& window, GlRenderOptions options)
     s.options = options;
     // The variant most scenes draw with first is made now, so that a GL that cannot compile
     // the lit program fails at the start; the others are made when first drawn with.
-    s.lits[State::variantIndex(false, true)].load(false, true);
-    s.depthProgram = linkProgram(kDepthVertex, kDepthFragment, "depth");
+    // The three are built together: the driver is asked how they went once all are on their way.
+    LitProgram& firstLit = s.lits[State::variantIndex(false, true)];
+    ProgramBuild build;
+    firstLit.id = build.add(kLitVertex, kLitFragment, "lit", litVariantDefines(false, true));
+    s.depthProgram = build.add(kDepthVertex, kDepthFragment, "depth");
+    s.skyProgram = build.add(kSkyVertex, kSkyFragment, "sky");
+    build.finish();
+    firstLit.locate(false);
     glGenBuffers(1, &s.shadowInstanceBuffer);
     glGenBuffers(1, &s.litInstanceBuffer);
-    s.skyProgram = linkProgram(kSkyVertex, kSkyFragment, "sky");
     s.skyInverseViewProjection = glGetUniformLocation(s.skyProgram, "uInverseViewProjection");
     s.skyCameraPosition = glGetUniformLocation(s.skyProgram, "uCameraPosition");
     s.skyTop = glGetUniformLocation(s.skyProgram, "uTop");

@@ -113,6 +113,45 @@ test('a new player goes from the intro through level 1 by touch, and keeps the p
   }
 });
 
+// A browser that refuses to store the progress: the player is told, the game goes on, and the
+// next change writes it all once the browser takes it again.
+test('progress the browser would not store is kept and written with the next change', async () => {
+  const profile = newProfile();
+  const browsers = [];
+  try {
+    const { browser, game } = await startPlayer(profile);
+    browsers.push(browser);
+    const told = [];
+    browser.page.on('console', (message) => told.push(message.text()));
+    await game.waitForScene('MainMenu', 90000);
+    await game.page.evaluate(() => {
+      const write = FS.syncfs;
+      window.velmoroRefuseWrites = true;
+      FS.syncfs = (populate, done) => (window.velmoroRefuseWrites && !populate
+        ? setTimeout(() => done(new Error('the quota is used up')), 0)
+        : write(populate, done));
+    });
+    await game.tapUntil('Canvas/Garage/DailyGift', async () => (await game.pref('coins')) === 500);
+    await game.waitFor('', () => told.some((line) => line.includes('the quota is used up')), 10000);
+    assert.ok(told.some((line) => /could not write the progress.*trying again on the next change/.test(line)),
+              told.join('\n'));
+    // Still playing: the garage answers a tap on a paint, a change that writes the gift's coins
+    // too, now that the browser takes them.
+    await game.page.evaluate(() => { window.velmoroRefuseWrites = false; });
+    await game.tapUntil('Canvas/Garage/PaintBar/Paint1', async () => (await game.pref('CarColor0')) === 1);
+
+    await browser.kill();
+    const again = await startPlayer(profile);
+    browsers.push(again.browser);
+    await again.game.waitForScene('MainMenu', 90000);
+    assert.equal(await again.game.pref('coins'), 500);
+    assert.equal(await again.game.pref('CarColor0'), 1);
+  } finally {
+    for (const browser of browsers) await browser.close();
+    removeProfile(profile);
+  }
+});
+
 // A new player's page, for the time `play` takes.
 async function asNewPlayer(play) {
   const profile = newProfile();

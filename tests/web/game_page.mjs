@@ -21,18 +21,24 @@ export class GamePage {
     await this.touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
 
-  // "" for {scene, prefs}; a path for {object, rect} or null.
-  inspect(what = '') {
-    return this.page.evaluate((question) => {
-      const size = lengthBytesUTF8(question) + 1;
-      const text = _malloc(size);
-      stringToUTF8(question, text, size);
-      try {
-        return JSON.parse(UTF8ToString(_velmoro_inspect(text)));
-      } finally {
-        _free(text);
-      }
-    }, what);
+  // "" for {scene, prefs}; a path for {object, rect} or null. The game answers only from a state
+  // that is saved (as the picture shows only such a state): while a save is on its way it says
+  // so, and is asked again.
+  async inspect(what = '') {
+    for (;;) {
+      const answer = await this.page.evaluate((question) => {
+        const size = lengthBytesUTF8(question) + 1;
+        const text = _malloc(size);
+        stringToUTF8(question, text, size);
+        try {
+          return JSON.parse(UTF8ToString(_velmoro_inspect(text)));
+        } finally {
+          _free(text);
+        }
+      }, what);
+      if (!answer?.saving) return answer;
+      await sleep(10);
+    }
   }
 
   async waitFor(what, test, timeoutMs = 60000) {

@@ -12,7 +12,7 @@
 // Xvfb has none, and chromium is told to draw as fast as it can.
 // DESKTOP_VELMORO defaults to build/app/velmoro; without it (or Xvfb) only the page is timed.
 // VELMORO_MEASURE_RUNS sets the number of starts of each (default 5), VELMORO_MEASURE_DRIVES
-// the number of benchmark drives of each (default 3).
+// the number of benchmark drives of each (default 3); either may be 0.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -145,8 +145,8 @@ try {
     page.push(await firstMenuFrame(server.url));
     if (display) native.push((await runDesktop(display.display, ['--skip-intro', '--frames', '1'])).ms);
   }
-  console.log(`first menu frame, page (ms from navigation): ${describe(page)}`);
-  if (display) {
+  if (kStarts > 0) console.log(`first menu frame, page (ms from navigation): ${describe(page)}`);
+  if (display && kStarts > 0) {
     console.log(`first menu frame, desktop in a window (ms of the run): ${describe(native)}`);
     console.log(`  page / desktop: min ${(Math.min(...page) / Math.min(...native)).toFixed(2)}x, ` +
                 `median ${(median(page) / median(native)).toFixed(2)}x`);
@@ -163,10 +163,12 @@ try {
       nativeFrames.push(medianFrame(last.desktop));
     }
   }
-  console.log(`page, ${kSize.width}x${kSize.height}, on ${last.renderer} (the last drive):\n${last.output}`);
-  if (display) console.log(`desktop in a window, ${kSize.width}x${kSize.height} (the last drive):\n${last.desktop}`);
-  console.log(`median frame of each drive, page (ms): ${describe(pageFrames, 1)}`);
-  if (display) {
+  if (kDrives > 0) {
+    console.log(`page, ${kSize.width}x${kSize.height}, on ${last.renderer} (the last drive):\n${last.output}`);
+    console.log(`median frame of each drive, page (ms): ${describe(pageFrames, 1)}`);
+  }
+  if (display && kDrives > 0) {
+    console.log(`desktop in a window, ${kSize.width}x${kSize.height} (the last drive):\n${last.desktop}`);
     console.log(`median frame of each drive, desktop (ms): ${describe(nativeFrames, 1)}`);
     console.log(`  page / desktop: min ${(Math.min(...pageFrames) / Math.min(...nativeFrames)).toFixed(2)}x, ` +
                 `median ${(median(pageFrames) / median(nativeFrames)).toFixed(2)}x`);

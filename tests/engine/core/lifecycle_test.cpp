@@ -305,6 +305,26 @@ TEST(WorldSubsystems, EachWorldFindsOnlyTheSubsystemsItWasGiven) {
     EXPECT_EQ(b.subsystem<Second>(), &second);
 }
 
+// A held frame runs all but its drawing; the gate is asked after the frame's other work.
+TEST(WorldSubsystems, AFrameTheDrawingGateHoldsIsRunButNotDrawn) {
+    struct Hooks : Subsystem {
+        std::vector<std::string>* calls = nullptr;
+        void input(World& /*world*/) override { calls->push_back("input"); }
+        void render(World& /*world*/) override { calls->push_back("render"); }
+        void endOfFrame(World& /*world*/) override { calls->push_back("end"); }
+    };
+    std::vector<std::string> calls;
+    World world;
+    world.addSubsystem(std::make_unique<Hooks>()).calls = &calls;
+    world.setDrawingGate([&] {
+        calls.push_back("gate");
+        return world.time().frameCount() != 2;
+    });
+    for (int i = 0; i < 3; ++i) world.frame(0.02f);
+    EXPECT_THAT(calls, ElementsAre("input", "gate", "render", "end", "input", "gate", "end",
+                                   "input", "gate", "render", "end"));
+}
+
 TEST_F(LifecycleTest, TemplateCopyPointsInsideReferencesAtTheCopy) {
     struct Holder : Component {
         Ref<SceneObject> inside;

@@ -193,6 +193,27 @@ TEST(SqliteStoreDurability, EachChangeIsSyncedToTheDiskBeforeTheSetterReturns) {
     EXPECT_EQ(vfs.writes(), writesBefore);
 }
 
+// A host that makes the file durable itself hears of every write that reached the file, and
+// of no other.
+TEST(SqliteStoreDurability, TheWrittenListenerHearsOfEachWriteThatReachedTheFile) {
+    FaultVfs vfs;
+    TempDir dir;
+    auto store = openClean(dir / "prefs.db");
+    store->setErrorHandler([](std::string_view) {});
+    int written = 0;
+    store->setWrittenListener([&] { ++written; });
+    store->setInt("coins", 5);
+    EXPECT_EQ(written, 1);
+    store->setInt("coins", 5);
+    EXPECT_EQ(written, 1) << "nothing to write";
+    vfs.failWritesWith(SQLITE_IOERR_WRITE);
+    store->setInt("coins", 6);
+    EXPECT_EQ(written, 1) << "a failed write";
+    vfs.failWritesWith(SQLITE_OK);
+    store->save();
+    EXPECT_EQ(written, 2) << "the failed change written after all";
+}
+
 struct UnreadableCase {
     const char* what;
     std::function<void(const fs::path&)> make;

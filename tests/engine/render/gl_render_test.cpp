@@ -14,6 +14,7 @@
 #include "../prefs/temp_dir.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_layout.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -119,6 +120,45 @@ TEST_F(GlRenderTest, DrawsLitShadowedBoxesIntoAScreenshot) {
     render->screenshot(dir / "exit.png");
     const Rgb repainted = pixelAt(readPng(dir / "exit.png"), camera, {0, 1, -0.5f});
     EXPECT_GT(repainted.b, repainted.r * 2.0f);
+}
+
+// Programs built together are asked how they went only at the end; a failure still names the
+// program and the step, with the driver's words.
+TEST_F(GlRenderTest, AProgramBuildNamesTheProgramThatFailedWithTheDriversLog) {
+    constexpr const char* kVertex = "void main() { gl_Position = vec4(0.0); }";
+    constexpr const char* kFragment =
+        "precision mediump float; out vec4 colour; void main() { colour = vec4(1.0); }";
+    struct Case {
+        const char* fragment;
+        const char* named;
+    } const cases[] = {
+        // The fragment shader does not compile.
+        {"precision mediump float; out vec4 colour; void main() { colour = nowhere; }",
+         "broken shader: "},
+        // Both compile; the fragment shader has no main to link.
+        {"precision mediump float; out vec4 colour; void paint() { colour = vec4(1.0); }",
+         "broken program: "},
+    };
+    for (const Case& c : cases) {
+        ProgramBuild build;
+        EXPECT_NE(build.add(kVertex, kFragment, "fine"), 0u);
+        build.add(kVertex, c.fragment, "broken");
+        try {
+            build.finish();
+            ADD_FAILURE() << c.named << "was not reported";
+        } catch (const WindowError& e) {
+            const std::string what = e.what();
+            const auto at = what.find(c.named);
+            ASSERT_NE(at, std::string::npos) << what;
+            EXPECT_GT(what.size(), at + std::strlen(c.named)) << "the driver's log: " << what;
+        }
+    }
+    ProgramBuild fine;
+    const GLuint program = fine.add(kVertex, kFragment, "fine");
+    fine.finish();
+    GLint isLinked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &isLinked);
+    EXPECT_NE(isLinked, 0);
 }
 
 TEST(WindowTest, ReadsSizes) {
