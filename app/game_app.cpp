@@ -181,6 +181,15 @@ std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, boo
     return std::async(kLaunch, [contentDir, isHeadless, scene] {
         StartReads reads;
         reads.registry = std::make_unique<engine::ComponentRegistry>();
+        // The first scene's file and its templates are the longest read, on a thread of their
+        // own: it starts first. The library reads the registry only at loads, so the classes
+        // are listed meanwhile.
+        try {
+            reads.content = std::make_unique<engine::ContentLibrary>(contentDir, *reads.registry);
+            reads.content->readAhead(scene);
+        } catch (...) {
+            reads.contentError = std::current_exception();
+        }
         registerGameComponents(*reads.registry);
         if (isHeadless) {
             try {
@@ -188,12 +197,6 @@ std::future<StartReads> readAtStart(const std::filesystem::path& contentDir, boo
             } catch (...) {
                 reads.headlessError = std::current_exception();
             }
-        }
-        try {
-            reads.content = std::make_unique<engine::ContentLibrary>(contentDir, *reads.registry);
-            reads.content->readAhead(scene);
-        } catch (...) {
-            reads.contentError = std::current_exception();
         }
         return reads;
     });

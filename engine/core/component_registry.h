@@ -2,9 +2,10 @@
 // each layer (no static self-registration).
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/core/reflection.h"
 
@@ -19,14 +20,21 @@ class ComponentRegistry {
         info.setName(name);
         classes_[std::move(name)] = &info;
     }
+    // Asked once for every component a scene or template file describes.
     const ClassInfo* find(std::string_view name) const {
         auto it = classes_.find(name);
         return it == classes_.end() ? nullptr : it->second;
     }
-    const std::map<std::string, const ClassInfo*, std::less<>>& classes() const { return classes_; }
 
   private:
-    std::map<std::string, const ClassInfo*, std::less<>> classes_;
+    // Looked up by a view of the name, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, const ClassInfo*, NameHash, std::equal_to<>> classes_;
 };
 
 }  // namespace velmoro::engine

@@ -8,10 +8,34 @@
 
 namespace velmoro::engine {
 
+// Where the lifetimes' tokens live: blocks of one size on a free list shared by every thread.
+// A scene makes and ends thousands of objects and components, each with a token, and a token
+// from the list costs a few instructions where the heap took a hundred or more to hand it out
+// and take it back.
+class TokenPool {
+  public:
+    static void* take(std::size_t bytes);
+    static void give(void* block, std::size_t bytes);
+};
+
+template <class T>
+struct TokenAllocator {
+    using value_type = T;
+    TokenAllocator() = default;
+    template <class U>
+    TokenAllocator(const TokenAllocator<U>& /*other*/) {}  // NOLINT(google-explicit-constructor)
+    T* allocate(std::size_t n) { return static_cast<T*>(TokenPool::take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { TokenPool::give(p, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const TokenAllocator& /*a*/, const TokenAllocator<U>& /*b*/) {
+        return true;
+    }
+};
+
 // Owned by everything a Ref can name; ended when that thing is destroyed.
 class Lifetime {
   public:
-    Lifetime() : token_(std::make_shared<char>('\0')) {}
+    Lifetime() : token_(std::allocate_shared<char>(TokenAllocator<char>{}, '\0')) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 

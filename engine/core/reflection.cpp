@@ -2,6 +2,7 @@
 #include "engine/core/reflection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,11 @@ std::string_view argKindName(ArgKind kind) {
 
 ArgKind argKindOf(const BindArg& arg) {
     return static_cast<ArgKind>(arg.index());
+}
+
+std::size_t nextComponentKind() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 const FieldInfo* ClassInfo::field(std::string_view name) const {

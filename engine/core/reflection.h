@@ -95,14 +95,11 @@ class ClassInfo {
     unsigned idlePhases() const { return idlePhases_; }
     void noteIdlePhases(unsigned phases) const { idlePhases_ |= phases; }
 
-    // Whether the class is a kind the world lists components by (numbered by the world), asked
-    // of isKind once per class and kept: the world's lists then cost no cast per component.
-    template <class IsKind>
-    bool isKind(std::size_t kind, IsKind&& isKind) const {
-        if (kind >= kinds_.size()) kinds_.resize(kind + 1, Kind::Unknown);
-        if (kinds_[kind] == Kind::Unknown) kinds_[kind] = isKind() ? Kind::Yes : Kind::No;
-        return kinds_[kind] == Kind::Yes;
-    }
+    // Whether the class (that of c, one of its components) is a T or derives from one, found
+    // by a cast once per class and T and kept: finding components by type (the world's lists,
+    // getComponent) then costs no cast per component. Asked on the main thread only.
+    template <class T>
+    bool isKindOf(Component& c) const;
 
   private:
     template <class T>
@@ -119,8 +116,29 @@ class ClassInfo {
     std::vector<MethodInfo> methods_;
     mutable unsigned idlePhases_ = 0;
     enum class Kind : std::uint8_t { Unknown, Yes, No };
+    // By componentKind<T>().
     mutable std::vector<Kind> kinds_;
 };
+
+// A small number for each type that components are looked for by, handed out on first use and
+// the same for every world: the index of that type in the classes' kind caches and in the
+// world's lists of components by type.
+std::size_t nextComponentKind();
+template <class T>
+std::size_t componentKind() {
+    static const std::size_t kind = nextComponentKind();
+    return kind;
+}
+
+template <class T>
+bool ClassInfo::isKindOf(Component& c) const {
+    const std::size_t kind = componentKind<T>();
+    if (kind >= kinds_.size()) kinds_.resize(kind + 1, Kind::Unknown);
+    if (kinds_[kind] == Kind::Unknown) {
+        kinds_[kind] = dynamic_cast<T*>(&c) != nullptr ? Kind::Yes : Kind::No;
+    }
+    return kinds_[kind] == Kind::Yes;
+}
 
 template <class T>
 class ClassBuilder {

@@ -78,13 +78,13 @@ class SceneObject {
         return found;
     }
     // The component as a T, or null. A final class is known by its description, which every
-    // component of it carries; others need the cast.
+    // component of it carries; for others the description keeps what a cast found.
     template <class T>
     static T* as(Component& c) {
         if constexpr (std::is_final_v<T>) {
             return &c.classInfo() == &classInfoOf<T>() ? static_cast<T*>(&c) : nullptr;
         } else {
-            return dynamic_cast<T*>(&c);
+            return c.classInfo().isKindOf<T>(c) ? static_cast<T*>(&c) : nullptr;
         }
     }
     // This object's and its descendants' components of a type, depth first; inactive

@@ -76,13 +76,13 @@ void Transform::refreshWorldRotation() const {
 
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    changed();
+    localPoseChanged();
 }
 
 void Transform::setLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     localPosition_ = p;
     localRotation_ = glm::normalize(q);
-    changed();
+    localPoseChanged();
 }
 
 Vec3 Transform::localEulerAngles() const {
@@ -91,7 +91,7 @@ Vec3 Transform::localEulerAngles() const {
 
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = quatFromEuler(degrees);
-    changed();
+    localPoseChanged();
 }
 
 Vec3 Transform::position() const {
@@ -111,14 +111,14 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ == nullptr ? p : parent_->inverseTransformPoint(p);
-    changed();
+    localPoseChanged();
 }
 
 void Transform::setRotation(const Quat& q) {
     const Quat unit = glm::normalize(q);
     localRotation_ =
         parent_ == nullptr ? unit : glm::normalize(glm::inverse(parent_->rotation()) * unit);
-    changed();
+    localPoseChanged();
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -130,8 +130,16 @@ void Transform::setEulerAngles(const Vec3& degrees) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
-    setPosition(p);
-    setRotation(q);
+    // As setPosition and then setRotation would, heard as one change.
+    const Quat unit = glm::normalize(q);
+    if (parent_ == nullptr) {
+        localPosition_ = p;
+        localRotation_ = unit;
+    } else {
+        localPosition_ = parent_->inverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * unit);
+    }
+    localPoseChanged();
 }
 
 Vec3 Transform::forward() const {
@@ -232,7 +240,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         const auto ratio = [](float w, float p) { return p == 0.0f ? w : w / p; };
         localScale_ = {ratio(worldScale.x, parentScale.x), ratio(worldScale.y, parentScale.y),
                        ratio(worldScale.z, parentScale.z)};
-        changed();
+        localPoseChanged();
     }
     if (owner_.space() == ObjectSpace::Scene) world.refreshActive(owner_);
 }

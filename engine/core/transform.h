@@ -1,6 +1,7 @@
 // Transform: where a scene object sits, relative to its parent, and the hierarchy of objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,17 +50,20 @@ class Transform {
     const Vec3& localScale() const { return localScale_; }
     void setLocalPosition(const Vec3& p) {
         localPosition_ = p;
-        changed();
+        localPoseChanged();
     }
     void setLocalRotation(const Quat& q);
     // Both at once, heard as one change.
     void setLocalPositionAndRotation(const Vec3& p, const Quat& q);
     void setLocalScale(const Vec3& s) {
         localScale_ = s;
-        changed();
+        localPoseChanged();
     }
     Vec3 localEulerAngles() const;
     void setLocalEulerAngles(const Vec3& degrees);
+    // Counts the writes of the local pose (position, rotation or scale, set in either space):
+    // what was worked out from it holds while the count and the hierarchy's version stand.
+    std::uint64_t localPoseVersion() const { return localPoseVersion_; }
 
     // In the world.
     Vec3 position() const;
@@ -120,6 +124,10 @@ class Transform {
     // something fresh in each of its ancestors, so a transform with everything stale has it so
     // in its whole subtree, and the walk stops there.
     void changed();
+    void localPoseChanged() {
+        ++localPoseVersion_;
+        changed();
+    }
     // The world position, and apart from it the world rotation and scale, each worked out only
     // when asked for (a parent whose rotation is read every frame may never be asked where it
     // is).
@@ -130,6 +138,7 @@ class Transform {
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    std::uint64_t localPoseVersion_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     // The world pose as last worked out from the chain of local poses.

@@ -9,18 +9,15 @@ namespace velmoro::engine {
 
 namespace {
 
-// The objects of a tree, parents before children, children in order.
+// Appends the objects of a tree to order, parents before children, children in order.
+void appendTreeInOrder(SceneObject& at, std::vector<SceneObject*>& order) {
+    order.push_back(&at);
+    for (Transform* child : at.transform().children()) appendTreeInOrder(child->object(), order);
+}
+
 std::vector<SceneObject*> treeInOrder(SceneObject& root) {
     std::vector<SceneObject*> order;
-    std::vector<SceneObject*> pending{&root};
-    while (!pending.empty()) {
-        SceneObject* at = pending.back();
-        pending.pop_back();
-        order.push_back(at);
-        const auto& children = at->transform().children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(&(*it)->object());
-    }
+    appendTreeInOrder(root, order);
     return order;
 }
 
@@ -157,6 +154,8 @@ SceneObject& World::copyTreeInto(const SceneObject& original, SceneObject* paren
     copy.transform_.localScale_ = original.transform_.localScale_;
     copy.transform_.changed();
     objects.emplace_back(&original, &copy);
+    copy.components_.reserve(original.components_.size());
+    copy.transform_.children_.reserve(original.transform_.children_.size());
     for (const auto& c : original.components_) {
         auto made = c->classInfo().create();
         made->enabled_ = c->enabled_;
@@ -188,6 +187,9 @@ class CopyMap final : public RemapContext {
     Component* mapComponent(Component* original) const override {
         return find(components_, original);
     }
+    const std::vector<std::pair<const Component*, Component*>>& components() const {
+        return components_;
+    }
 
   private:
     template <class T>
@@ -203,13 +205,27 @@ class CopyMap final : public RemapContext {
 
 }  // namespace
 
-SceneObject& World::stagedCopy(const SceneObject& original) {
+SceneObject& World::stagedCopy(const SceneObject& original, std::size_t* treeSize) {
+    std::size_t objectCount = 0;
+    std::size_t componentCount = 0;
+    const auto count = [&](const SceneObject& at, const auto& self) -> void {
+        ++objectCount;
+        componentCount += at.components_.size();
+        for (const Transform* child : at.transform_.children_) self(child->object(), self);
+    };
+    count(original, count);
+    if (treeSize != nullptr) *treeSize = objectCount;
     std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
     std::vector<std::pair<const Component*, Component*>> components;
+    objects.reserve(objectCount);
+    components.reserve(componentCount);
+    objects_.reserve(objects_.size() + objectCount);
     // Built unattached and unlisted, so that no callback runs while fields are still missing.
     SceneObject& copy = copyTreeInto(original, nullptr, ObjectSpace::Staging, objects, components);
-    const CopyMap map(std::move(objects), components);
-    for (auto [from, to] : components) {
+    // Each component's fields are copied on their own, so the map's order serves as well as the
+    // tree's.
+    const CopyMap map(std::move(objects), std::move(components));
+    for (auto [from, to] : map.components()) {
         for (const FieldInfo& f : from->classInfo().fields()) f.copy(*to, *from, map);
     }
     return copy;
@@ -226,19 +242,23 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent, O
 }
 
 SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
-    SceneObject& copy = stagedCopy(original);
+    std::size_t treeSize = 0;
+    SceneObject& copy = stagedCopy(original, &treeSize);
     // Placed under its parent before anything is called back, so that awake sees its place.
     if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
-    commitStaged(copy);
+    SceneObject* const roots[] = {&copy};
+    commitTrees(roots, treeSize);
     return copy;
 }
 
 SceneObject& World::instantiate(const SceneObject& original, const Vec3& position,
                                 const Quat& rotation, SceneObject* parent) {
-    SceneObject& copy = stagedCopy(original);
+    std::size_t treeSize = 0;
+    SceneObject& copy = stagedCopy(original, &treeSize);
     if (parent != nullptr) copy.transform_.setParent(&parent->transform_, false);
     copy.transform_.setPositionAndRotation(position, rotation);
-    commitStaged(copy);
+    SceneObject* const roots[] = {&copy};
+    commitTrees(roots, treeSize);
     return copy;
 }
 
@@ -265,15 +285,24 @@ SceneObject* World::instantiate(const TemplateRef& ref, const Vec3& position, co
 }
 
 void World::commitStaged(SceneObject& root) {
-    commitStaged(std::vector<SceneObject*>{&root});
+    SceneObject* const roots[] = {&root};
+    commitTrees(roots);
 }
 
 void World::commitStaged(const std::vector<SceneObject*>& roots) {
+    commitTrees(roots);
+}
+
+void World::commitTrees(std::span<SceneObject* const> roots, std::size_t objectCount) {
     // Every object joins the scene before the first callback, so that finds made from awake
     // see the whole scene.
     std::vector<SceneObject*> order;
+    order.reserve(objectCount);
     for (SceneObject* root : roots) {
-        for (SceneObject* object : treeInOrder(*root)) {
+        const std::size_t first = order.size();
+        appendTreeInOrder(*root, order);
+        for (std::size_t i = first; i < order.size(); ++i) {
+            SceneObject* object = order[i];
             object->space_ = ObjectSpace::Scene;
             const SceneObject* parent = object->parent();
             object->isActiveInTree_ =
@@ -285,7 +314,6 @@ void World::commitStaged(const std::vector<SceneObject*>& roots) {
             }
             ++liveVersion_;
             ++hierarchyVersion_;
-            order.push_back(object);
         }
         if (root->transform_.parent_ == nullptr) roots_.push_back(root);
     }
@@ -347,8 +375,10 @@ void World::unlinkObject(SceneObject& object) {
 
 void World::destroyComponentNow(Component& c, bool callBack) {
     if (callBack && c.isLive_) componentBecameInactive(c);
-    scheduler_.forget(c);
-    if (callBack && c.hasAwoken_) c.onDestroy();
+    if (callBack && c.hasAwoken_) {
+        scheduler_.forget(c);
+        c.onDestroy();
+    }
     scheduler_.forget(c);  // onDestroy may have scheduled more
     c.lifetime_.end();
     if (c.isLive_) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -236,7 +237,10 @@ class World {
     void doSceneLoad(int buildIndex);
     // Ends the run for scene data that cannot be loaded.
     void failRun(const SceneDataError& e);
-    SceneObject& stagedCopy(const SceneObject& original);
+    // objectCount: how many objects the trees hold, when known (room is made for them at once).
+    void commitTrees(std::span<SceneObject* const> roots, std::size_t objectCount = 0);
+    // The copy, unattached; treeSize (when given) receives how many objects it holds.
+    SceneObject& stagedCopy(const SceneObject& original, std::size_t* treeSize = nullptr);
     SceneObject& copyTreeInto(const SceneObject& original, SceneObject* parent, ObjectSpace space,
                               std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
                               std::vector<std::pair<const Component*, Component*>>& components);
@@ -261,7 +265,7 @@ class World {
         std::size_t scanned = 0;  // how much of the dispatch list has been looked at
         std::vector<Component*> components;
     };
-    // By typeSlot<T, TypedComponents>(); a deque, so that a list held by reference stays where
+    // By componentKind<T>(); a deque, so that a list held by reference stays where
     // it is when a search for another type adds its entry.
     mutable std::deque<TypedComponents> typed_;
     std::uint64_t liveVersion_ = 1;
@@ -289,7 +293,7 @@ class World {
     void runPhase(PhaseList& list, Call call);
     template <class T>
     const std::vector<Component*>& componentsOfType() const {
-        const std::size_t slot = typeSlot<T, TypedComponents>();
+        const std::size_t slot = componentKind<T>();
         if (slot >= typed_.size()) typed_.resize(slot + 1);
         TypedComponents& entry = typed_[slot];
         if (entry.compactions != liveCompactions_) {
@@ -299,9 +303,7 @@ class World {
         }
         for (; entry.scanned < live_.size(); ++entry.scanned) {
             Component* c = live_[entry.scanned];
-            if (c->classInfo_->isKind(slot, [c] { return dynamic_cast<T*>(c) != nullptr; })) {
-                entry.components.push_back(c);
-            }
+            if (c->classInfo_->isKindOf<T>(*c)) entry.components.push_back(c);
         }
         return entry.components;
     }

@@ -213,6 +213,7 @@ struct PhysicsSystem::Impl {
     std::vector<WheelCollider*> wheels;
     std::vector<ColliderRecord*> movedColliders;  // own Bullet objects that code has moved
     std::uint64_t changes = 0;
+    std::uint64_t layoutChanges = 0;  // the changes but the bodies' moves
     std::uint64_t raycasts = 0;
     std::uint64_t nextSequence = 1;
     std::unordered_map<PairKey, Pair, PairHash> pairs;
@@ -288,6 +289,7 @@ struct PhysicsSystem::Impl {
 
     void home(ColliderRecord& c) {
         ++changes;
+        ++layoutChanges;
         c.body = ownerOf(c.collider->object());
         if (c.body != nullptr && !c.isTrigger) {
             c.body->members.push_back(&c);
@@ -315,6 +317,7 @@ struct PhysicsSystem::Impl {
 
     void unhome(ColliderRecord& c) {
         ++changes;
+        ++layoutChanges;
         BodyRecord* body = c.body;
         c.body = nullptr;
         if (c.object) {
@@ -389,6 +392,7 @@ struct PhysicsSystem::Impl {
 
     void destroyBody(BodyRecord& body) {
         ++changes;
+        ++layoutChanges;
         forgetPairsOf(body.sequence);
         removeVehicle(body);
         if (body.body) world.removeRigidBody(body.body.get());
@@ -411,6 +415,7 @@ struct PhysicsSystem::Impl {
 
     void rebuild(BodyRecord& b) {
         ++changes;
+        ++layoutChanges;
         b.isDirty = false;
         removeVehicle(b);
         if (b.body) world.removeRigidBody(b.body.get());
@@ -581,7 +586,10 @@ struct PhysicsSystem::Impl {
             if (b->vehicle && b->isVehicleInWorld) driveWheels(*b, dt);
         }
         // Reading the pose again also lets each hear of its next move.
-        if (!movedColliders.empty()) ++changes;
+        if (!movedColliders.empty()) {
+            ++changes;
+            ++layoutChanges;
+        }
         for (ColliderRecord* c : movedColliders) {
             c->isMoveQueued = false;
             c->object->setWorldTransform(colliderPose(*c->collider));
@@ -829,6 +837,42 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3&
 
 std::uint64_t PhysicsSystem::changeCount() const {
     return impl_->changes;
+}
+
+std::uint64_t PhysicsSystem::layoutChangeCount() const {
+    return impl_->layoutChanges;
+}
+
+bool PhysicsSystem::isBoxClear(const Vec3& low, const Vec3& high) {
+    if (!isBoxClearOfBodies(low, high)) return false;
+    // The statics a ray could hit, by the bounds the broadphase keeps for them.
+    struct StaticInBox final : btBroadphaseAabbCallback {
+        bool isFound = false;
+        bool process(const btBroadphaseProxy* proxy) override {
+            isFound = (proxy->m_collisionFilterGroup & detail::kStaticGroup) != 0 &&
+                      (proxy->m_collisionFilterMask & detail::kQueryGroup) != 0;
+            return !isFound;
+        }
+    } found;
+    impl_->broadphase.aabbTest(toBullet(low), toBullet(high), found);
+    return !found.isFound;
+}
+
+bool PhysicsSystem::isBoxClearOfBodies(const Vec3& low, const Vec3& high) {
+    // Each body's bounds are worked out from its pose: past a few bodies a ray costs less.
+    constexpr std::size_t kMostBodiesLookedAt = 8;
+    if (impl_->bodies.size() > kMostBodiesLookedAt) return false;
+    impl_->flush();
+    const btVector3 boxLow = toBullet(low);
+    const btVector3 boxHigh = toBullet(high);
+    for (const auto& b : impl_->bodies) {
+        if (!b->body) continue;
+        btVector3 bodyLow;
+        btVector3 bodyHigh;
+        b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), bodyLow, bodyHigh);
+        if (TestAabbAgainstAabb2(boxLow, boxHigh, bodyLow, bodyHigh)) return false;
+    }
+    return true;
 }
 
 std::uint64_t PhysicsSystem::raycastCount() const {

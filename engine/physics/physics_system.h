@@ -61,6 +61,15 @@ class PhysicsSystem final : public Subsystem {
     // Goes up whenever what a ray could hit may have changed: a collider or body came, went or
     // moved. Equal counts mean that the same ray finds the same hit.
     std::uint64_t changeCount() const;
+    // What changeCount counts but the bodies' moves: a collider or body came, went or was
+    // rebuilt, or a collider of no body moved.
+    std::uint64_t layoutChangeCount() const;
+    // True when no solid collider reaches into the box between the corners low and high (world,
+    // m), so that no ray inside it hits anything; false when one may. Told by bounds: each
+    // static's as the rays see it, each body's at its pose now. The bodies alone: only them.
+    // With more than a few bodies in the world the answer is false: a ray is cheaper then.
+    bool isBoxClear(const Vec3& low, const Vec3& high);
+    bool isBoxClearOfBodies(const Vec3& low, const Vec3& high);
     // How many rays have been cast through raycast() (a measure of the cost of their users).
     std::uint64_t raycastCount() const;
 

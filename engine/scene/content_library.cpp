@@ -238,7 +238,7 @@ bool ContentLibrary::hasTemplateFile(std::string_view path) const {
     const auto slash = path.rfind('/');
     const std::string_view folder = slash == std::string_view::npos ? "" : path.substr(0, slash);
     const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    return templateFilesIn(folder).contains(std::string(name) + ".json");
+    return templateFilesIn(folder).contains(name);
 }
 
 const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
@@ -252,12 +252,15 @@ const std::set<std::string, std::less<>>& ContentLibrary::templateFilesIn(
     std::set<std::string, std::less<>> files;
     const std::filesystem::path dir = contentDir_ / "templates" / folder;
     if (DIR* listing = opendir(dir.c_str())) {
+        constexpr std::string_view kExtension = ".json";
         while (const dirent* entry = readdir(listing)) {
+            const std::string_view fileName = entry->d_name;
+            if (fileName.size() <= kExtension.size() || !fileName.ends_with(kExtension)) continue;
             std::error_code notAFile;
             if (entry->d_type == DT_REG ||
                 ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
                  std::filesystem::is_regular_file(dir / entry->d_name, notAFile))) {
-                files.emplace(entry->d_name);
+                files.emplace(fileName.substr(0, fileName.size() - kExtension.size()));
             }
         }
         closedir(listing);

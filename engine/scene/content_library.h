@@ -83,7 +83,8 @@ class ContentLibrary final : public SceneSource {
 
     std::filesystem::path templateFile(std::string_view path) const;
     bool hasTemplateFile(std::string_view path) const;
-    // The names of the files in a folder under templates/ ("" for templates/ itself).
+    // The templates of a folder under templates/ ("" for templates/ itself): the names of its
+    // .json files, without the extension, so that a look-up makes no string.
     const std::set<std::string, std::less<>>& templateFilesIn(std::string_view folder) const;
     bool isMade(std::string_view path) const;
     // Builds the template from its file, or from the maker's text when `made`.

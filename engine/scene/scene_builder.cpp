@@ -1,6 +1,8 @@
 // Building objects from scene data, all or nothing.
 #include "engine/scene/scene_builder.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "engine/core/errors.h"
@@ -13,14 +15,40 @@ namespace {
 constexpr std::string_view kObjectKeys[] = {
     "name", "tag", "active", "position", "rotation", "scale", "components", "children", "template"};
 
-bool isObjectKey(std::string_view key) {
-    for (std::string_view k : kObjectKeys) {
-        if (k == key) return true;
-    }
-    return false;
-}
-
 }  // namespace
+
+// The values of an object description under each key it may have, found in one pass over its
+// keys (the first of a key written twice), and the first key it may not have.
+struct SceneBuilder::ObjectKeys {
+    enum Key {
+        kName,
+        kTag,
+        kActive,
+        kPosition,
+        kRotation,
+        kScale,
+        kComponents,
+        kChildren,
+        kTemplate
+    };
+    static_assert(kTemplate + 1 == std::size(kObjectKeys));
+
+    explicit ObjectKeys(const DataValue& description) {
+        for (const auto& [key, value] : description.asMap()) {
+            std::size_t k = 0;
+            while (k < std::size(kObjectKeys) && kObjectKeys[k] != key) ++k;
+            if (k == std::size(kObjectKeys)) {
+                if (unknown == nullptr) unknown = &key;
+            } else if (values[k] == nullptr) {
+                values[k] = &value;
+            }
+        }
+    }
+    const DataValue* operator[](Key key) const { return values[key]; }
+
+    const DataValue* values[std::size(kObjectKeys)] = {};
+    const std::string* unknown = nullptr;
+};
 
 // The reader's view of one field while it is applied. The field's place in messages is put
 // into words only when a message needs it: thousands of fields are read at every start.
@@ -79,6 +107,7 @@ void SceneBuilder::discardBuilt() {
     for (SceneObject* root : roots_) world_.discard(*root);
     roots_.clear();
     pending_.clear();
+    pendingFieldInfos_.clear();
 }
 
 std::vector<SceneObject*> SceneBuilder::buildRoots(const DataValue& objects) {
@@ -110,9 +139,10 @@ SceneObject& SceneBuilder::buildObject(const DataValue& description, SceneObject
              fmt::format("an object must be described by an object, found {}",
                          description.kindName()));
     }
+    const ObjectKeys keys(description);
     SceneObject* object = nullptr;
     bool isTemplateCopy = false;
-    if (const DataValue* templatePath = description.find("template")) {
+    if (const DataValue* templatePath = keys[ObjectKeys::kTemplate]) {
         if (!templatePath->isString()) fail(parent, "template", "expected a template path");
         SceneObject* source = nullptr;
         try {
@@ -124,7 +154,7 @@ SceneObject& SceneBuilder::buildObject(const DataValue& description, SceneObject
         isTemplateCopy = true;
     } else {
         std::string name = "Object";
-        if (const DataValue* n = description.find("name")) {
+        if (const DataValue* n = keys[ObjectKeys::kName]) {
             if (!n->isString()) fail(parent, "name", "expected a text");
             name = n->asString();
         }
@@ -132,42 +162,39 @@ SceneObject& SceneBuilder::buildObject(const DataValue& description, SceneObject
     }
     // Listed at once, so that a failure below still frees it.
     if (parent == nullptr) roots_.push_back(object);
-    applyObjectKeys(*object, description, isTemplateCopy);
+    applyObjectKeys(*object, keys, isTemplateCopy);
     return *object;
 }
 
-void SceneBuilder::applyObjectKeys(SceneObject& object, const DataValue& description,
+void SceneBuilder::applyObjectKeys(SceneObject& object, const ObjectKeys& keys,
                                    bool isTemplateCopy) {
-    for (const auto& [key, value] : description.asMap()) {
-        if (!isObjectKey(key)) fail(&object, "", fmt::format("unknown key '{}'", key));
-    }
-    FieldContext ctx(*this, object, "");
-    if (const DataValue* v = description.find("name"); v != nullptr && isTemplateCopy) {
+    if (keys.unknown != nullptr) fail(&object, "", fmt::format("unknown key '{}'", *keys.unknown));
+    if (const DataValue* v = keys[ObjectKeys::kName]; v != nullptr && isTemplateCopy) {
         if (!v->isString()) fail(&object, "name", "expected a text");
         object.setName(v->asString());
     }
-    if (const DataValue* v = description.find("tag")) {
+    if (const DataValue* v = keys[ObjectKeys::kTag]) {
         if (!v->isString()) fail(&object, "tag", "expected a text");
         object.setTag(v->asString());
     }
-    if (const DataValue* v = description.find("active")) {
+    if (const DataValue* v = keys[ObjectKeys::kActive]) {
         if (!v->isBool()) fail(&object, "active", "expected true or false");
         object.setActive(v->asBool());
     }
     Transform& t = object.transform();
-    if (const DataValue* v = description.find("position")) {
+    if (const DataValue* v = keys[ObjectKeys::kPosition]) {
         FieldContext at(*this, object, "position");
         Vec3 p{};
         FieldCodec<Vec3>::load(p, *v, at);
         t.setLocalPosition(p);
     }
-    if (const DataValue* v = description.find("rotation")) {
+    if (const DataValue* v = keys[ObjectKeys::kRotation]) {
         FieldContext at(*this, object, "rotation");
         Quat q{};
         FieldCodec<Quat>::load(q, *v, at);
         t.setLocalRotation(q);
     }
-    if (const DataValue* v = description.find("scale")) {
+    if (const DataValue* v = keys[ObjectKeys::kScale]) {
         FieldContext at(*this, object, "scale");
         if (v->isNumber()) {
             t.setLocalScale(Vec3(readFloat(*v, at)));
@@ -177,9 +204,10 @@ void SceneBuilder::applyObjectKeys(SceneObject& object, const DataValue& descrip
             t.setLocalScale(s);
         }
     }
-    if (const DataValue* v = description.find("components"))
+    if (const DataValue* v = keys[ObjectKeys::kComponents]) {
         addComponents(object, *v, isTemplateCopy);
-    if (const DataValue* v = description.find("children")) {
+    }
+    if (const DataValue* v = keys[ObjectKeys::kChildren]) {
         if (!v->isList()) fail(&object, "children", "expected a list of objects");
         for (const DataValue& child : v->asList()) buildObject(child, &object);
     }
@@ -209,13 +237,16 @@ void SceneBuilder::addComponents(SceneObject& object, const DataValue& list, boo
                 fail(&object, info->name() + " field 'enabled'", "expected true or false");
             component->setEnabled(enabled->asBool());
         }
+        const std::size_t firstField = pendingFieldInfos_.size();
         for (const auto& [key, value] : description.asMap()) {
             if (key == "type" || key == "enabled") continue;
-            if (info->field(key) == nullptr) {
+            const FieldInfo* field = info->field(key);
+            if (field == nullptr) {
                 fail(&object, info->name(), fmt::format("unknown field '{}'", key));
             }
+            pendingFieldInfos_.push_back(field);
         }
-        pending_.push_back(PendingFields{component, &description, &object});
+        pending_.push_back(PendingFields{component, &description, &object, firstField});
     }
 }
 
@@ -223,13 +254,15 @@ void SceneBuilder::applyFields() {
     // References may point anywhere in the file, so fields are set once every object exists.
     for (const PendingFields& p : pending_) {
         const ClassInfo& info = p.component->classInfo();
+        std::size_t next = p.firstField;
         for (const auto& [key, value] : p.description->asMap()) {
             if (key == "type" || key == "enabled") continue;
             FieldContext ctx(*this, *p.holder, info.name(), key);
-            info.field(key)->load(*p.component, value, ctx);
+            pendingFieldInfos_[next++]->load(*p.component, value, ctx);
         }
     }
     pending_.clear();
+    pendingFieldInfos_.clear();
 }
 
 SceneObject& SceneBuilder::resolve(SceneObject& holder, std::string_view path,

@@ -43,11 +43,13 @@ class SceneBuilder {
         Component* component;
         const DataValue* description;
         SceneObject* holder;
+        std::size_t firstField;  // in pendingFieldInfos_, one per key of the description
     };
     class FieldContext;
 
     SceneObject& buildObject(const DataValue& description, SceneObject* parent);
-    void applyObjectKeys(SceneObject& object, const DataValue& description, bool isTemplateCopy);
+    struct ObjectKeys;
+    void applyObjectKeys(SceneObject& object, const ObjectKeys& keys, bool isTemplateCopy);
     void addComponents(SceneObject& object, const DataValue& list, bool isTemplateCopy);
     void applyFields();
     void discardBuilt();
@@ -64,6 +66,8 @@ class SceneBuilder {
     TemplateChecker checkTemplate_;
     std::vector<SceneObject*> roots_;
     std::vector<PendingFields> pending_;
+    // The fields the pending descriptions name, found once, when they are checked.
+    std::vector<const FieldInfo*> pendingFieldInfos_;
 };
 
 }  // namespace velmoro::engine

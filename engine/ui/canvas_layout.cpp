@@ -241,10 +241,20 @@ bool CanvasLayout::isCurrent(const RectTransform& rect) const {
 }
 
 const LaidOutWidget* CanvasLayout::hitTest(Vec2 point) const {
-    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
-        // The rects first: they are in the list, the components behind them are not.
-        if (it->screen.contains(point) && it->clip.contains(point) && it->isTouchTarget())
-            return &*it;
+    // The rects change only in passes: the widgets whose rects hold the point asked about last
+    // are kept until the next pass (the pointer is asked about every frame, mostly unmoved).
+    if (hitPass_ != passCount_ || !(hitPoint_ == point)) {
+        hitPass_ = passCount_;
+        hitPoint_ = point;
+        widgetsAtHitPoint_.clear();
+        for (std::size_t i = widgets_.size(); i-- > 0;) {
+            if (widgets_[i].screen.contains(point) && widgets_[i].clip.contains(point))
+                widgetsAtHitPoint_.push_back(i);
+        }
+    }
+    // Whether each takes touches is asked every time: its components are not in the list.
+    for (const std::size_t i : widgetsAtHitPoint_) {
+        if (widgets_[i].isTouchTarget()) return &widgets_[i];
     }
     return nullptr;
 }

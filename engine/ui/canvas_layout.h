@@ -130,6 +130,11 @@ class CanvasLayout {
     std::uint64_t changesSeen_ = 0;
     std::uint64_t stamp_ = 0;
     std::uint64_t passCount_ = 0;
+    // The last point hit-tested, the pass then, and the widgets whose rects hold it, topmost
+    // first.
+    mutable Vec2 hitPoint_{0.0f};
+    mutable std::uint64_t hitPass_ = ~std::uint64_t{0};
+    mutable std::vector<std::size_t> widgetsAtHitPoint_;
 };
 
 }  // namespace velmoro::engine

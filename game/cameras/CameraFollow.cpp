@@ -15,6 +15,11 @@ namespace velmoro {
 namespace {
 
 constexpr float kClearance = 0.8f;  // m kept free under the camera
+// How far (m) a box found clear reaches beyond the ray across (and half that up and down): the
+// camera's place moves a few centimetres a step, so one box serves many steps.
+constexpr float kClearBoxMargin = 1.5f;
+// Plain rays cast after a box was not clear, before another box is tried.
+constexpr int kRaysBeforeBox = 8;
 constexpr float kDegreesPerRadian = 57.29578f;
 
 }  // namespace
@@ -111,33 +116,68 @@ void CameraFollow::settleClearance() {
 
 void CameraFollow::place(const engine::Vec3& at) {
     engine::Transform& self = transform();
-    self.setPosition(at);
-    // Turned as looking at the point (lookAt) and then yawing would, in one setting.
-    const engine::Vec3 direction = lookPoint_ - self.position();
-    engine::Quat facing = self.rotation();
-    if (!(glm::length(direction) < 1e-6f)) {
-        facing = glm::normalize(engine::lookRotation(direction, engine::kVec3Up));
-    }
+    // Turned as looking at the point from there (lookAt) and then yawing would, moved and
+    // turned in one setting.
+    const engine::Vec3 direction = lookPoint_ - at;
+    const engine::Quat facing =
+        glm::length(direction) < 1e-6f
+            ? self.rotation()
+            : glm::normalize(engine::lookRotation(direction, engine::kVec3Up));
     // A mount's yaw is none at every step: its turn is worked out again only when it changes.
     const float yawDegrees = -(angle * angleFollowStrength);
     if (std::bit_cast<std::uint32_t>(yawDegrees) != yawDegreesBits_) {
         yawDegreesBits_ = std::bit_cast<std::uint32_t>(yawDegrees);
         yaw_ = engine::quatAngleAxis(yawDegrees, engine::kVec3Up);
     }
-    self.setRotation(yaw_ * facing);
+    self.setPositionAndRotation(at, yaw_ * facing);
 }
 
 engine::Vec3 CameraFollow::cleared(const engine::Vec3& wanted) {
     auto* physics = world().subsystem<engine::PhysicsSystem>();
     if (physics == nullptr) return wanted;
     if (!hasRay_ || wanted != rayOrigin_ || physics->changeCount() != rayChangeCount_) {
-        const auto hit = physics->raycast(wanted, engine::kVec3Down, kClearance);
-        rayHit_ = hit ? std::optional<engine::Vec3>(hit->point) : std::nullopt;
+        if (isInClearBox(*physics, wanted)) {
+            rayHit_ = std::nullopt;
+        } else {
+            const auto hit = physics->raycast(wanted, engine::kVec3Down, kClearance);
+            rayHit_ = hit ? std::optional<engine::Vec3>(hit->point) : std::nullopt;
+        }
         rayOrigin_ = wanted;
         rayChangeCount_ = physics->changeCount();
         hasRay_ = true;
     }
     return rayHit_ ? *rayHit_ + engine::Vec3(0.0f, kClearance, 0.0f) : wanted;
+}
+
+bool CameraFollow::isInClearBox(engine::PhysicsSystem& physics, const engine::Vec3& from) {
+    // The ray's own extent: a box that holds it and nothing solid means no hit.
+    const engine::Vec3 rayLow = from - engine::Vec3(0.0f, kClearance, 0.0f);
+    const auto holdsRay = [&] {
+        return glm::all(glm::lessThanEqual(clearBoxLow_, rayLow)) &&
+               glm::all(glm::lessThanEqual(from, clearBoxHigh_));
+    };
+    if (hasClearBox_ && holdsRay() && physics.layoutChangeCount() == clearBoxLayout_) {
+        // The statics are where they were when the box was found clear; the bodies move.
+        return physics.isBoxClearOfBodies(clearBoxLow_, clearBoxHigh_);
+    }
+    hasClearBox_ = false;
+    // Near something solid a box is looked for again only after a few plain rays.
+    if (raysBeforeBox_ > 0) {
+        --raysBeforeBox_;
+        return false;
+    }
+    const engine::Vec3 margin(kClearBoxMargin, kClearBoxMargin / 2.0f, kClearBoxMargin);
+    const engine::Vec3 low = rayLow - margin;
+    const engine::Vec3 high = from + margin;
+    if (!physics.isBoxClear(low, high)) {
+        raysBeforeBox_ = kRaysBeforeBox;
+        return false;
+    }
+    hasClearBox_ = true;
+    clearBoxLow_ = low;
+    clearBoxHigh_ = high;
+    clearBoxLayout_ = physics.layoutChangeCount();
+    return true;
 }
 
 }  // namespace velmoro

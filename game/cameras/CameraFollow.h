@@ -9,7 +9,8 @@
 // destroys its own object.
 //
 // The clearance costs at most one ray cast per step, none while neither the place asked about
-// nor anything in the physics world moved. A mount clears the ground only when a camera that
+// nor anything in the physics world moved, and none while the place stays in a box around the
+// last rays that no collider reaches into. A mount clears the ground only when a camera that
 // follows it reads it, so mounts nobody follows cast no rays.
 #pragma once
 
@@ -21,6 +22,10 @@
 #include "engine/core/reflection.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector.h"
+
+namespace velmoro::engine {
+class PhysicsSystem;
+}
 
 namespace velmoro {
 
@@ -55,6 +60,9 @@ class CameraFollow final : public engine::Component {
     engine::Vec3 cleared(const engine::Vec3& wanted);
     // A mount's place of this step, cleared now that a follower reads it.
     void settleClearance();
+    // Whether the clearance ray from a place lies in a box known to hold nothing solid, so that
+    // it needs no casting; looks for a new box around it when the last one no longer serves.
+    bool isInClearBox(engine::PhysicsSystem& physics, const engine::Vec3& from);
     // Looks again at what the target and this object carry, when the scene's shape changed.
     void refreshShape(const engine::Transform& followed);
 
@@ -76,6 +84,13 @@ class CameraFollow final : public engine::Component {
     std::optional<engine::Vec3> rayHit_;
     std::uint64_t rayChangeCount_ = 0;
     bool hasRay_ = false;
+    // A box around the last rays that no static collider reached into, and the physics'
+    // layout count then; the rays counted down before another box is looked for.
+    engine::Vec3 clearBoxLow_{0.0f};
+    engine::Vec3 clearBoxHigh_{0.0f};
+    std::uint64_t clearBoxLayout_ = 0;
+    bool hasClearBox_ = false;
+    int raysBeforeBox_ = 0;
     // What the scene's shape was when the target's mount and this object's camera were looked
     // up, and the target then.
     std::uint64_t shapeVersion_ = 0;

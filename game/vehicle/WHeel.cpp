@@ -11,26 +11,38 @@ namespace {
 // The caliper follows this share of the steer angle.
 constexpr float kCaliperSteerShare = 0.8f;
 
-// Puts object at a pose given in body's frame (body itself unscaled), through its parents'
-// local poses, as long as nothing between them is scaled: false (and nothing moved) when that
-// cannot be done.
-bool placeInBody(engine::Transform& object, const engine::Transform& body,
-                 const engine::Vec3& position, const engine::Quat& rotation) {
-    engine::Vec3 parentPosition(0.0f);
-    engine::Quat parentRotation = engine::kQuatIdentity;
-    const engine::Transform* link = object.parent();
-    for (; link != nullptr && link != &body; link = link->parent()) {
-        if (link->localScale() != engine::Vec3(1.0f)) return false;
-        parentPosition = link->localRotation() * parentPosition + link->localPosition();
-        parentRotation = link->localRotation() * parentRotation;
+}  // namespace
+
+bool WHeel::MeshMount::isCurrent(const engine::Transform& mesh, const engine::Transform& body,
+                                 std::uint64_t hierarchy) const {
+    if (hierarchy != hierarchyVersion || &mesh != object || &body != this->body) return false;
+    for (const Link& link : links) {
+        if (link.transform->localPoseVersion() != link.poseVersion) return false;
     }
-    if (link == nullptr) return false;
-    const engine::Quat toParent = glm::inverse(parentRotation);
-    object.setLocalPositionAndRotation(toParent * (position - parentPosition), toParent * rotation);
     return true;
 }
 
-}  // namespace
+void WHeel::MeshMount::measure(const engine::Transform& mesh, const engine::Transform& body,
+                               std::uint64_t hierarchy) {
+    hierarchyVersion = hierarchy;
+    object = &mesh;
+    this->body = &body;
+    links.clear();
+    isPlaceable = false;
+    engine::Vec3 parentPosition(0.0f);
+    engine::Quat parentRotation = engine::kQuatIdentity;
+    const engine::Transform* link = mesh.parent();
+    for (; link != nullptr && link != &body; link = link->parent()) {
+        links.push_back({link, link->localPoseVersion()});
+        if (link->localScale() != engine::Vec3(1.0f)) return;
+        parentPosition = link->localRotation() * parentPosition + link->localPosition();
+        parentRotation = link->localRotation() * parentRotation;
+    }
+    if (link == nullptr) return;
+    isPlaceable = true;
+    position = parentPosition;
+    toParent = glm::inverse(parentRotation);
+}
 
 void WHeel::describe(engine::ClassBuilder<WHeel>& c) {
     c.field("wC", &WHeel::wC).field("wMesh", &WHeel::wMesh).field("balata", &WHeel::balata);
@@ -73,8 +85,7 @@ void WHeel::update() {
     const engine::Rigidbody* body = wheel->attachedRigidbody();
     engine::Vec3 position;
     engine::Quat rotation;
-    const bool isInBody = body != nullptr &&
-                          body->transform().lossyScale() == engine::Vec3(1.0f) &&
+    const bool isInBody = body != nullptr && body->transform().lossyScale() == engine::Vec3(1.0f) &&
                           wheel->getBodyPose(position, rotation);
     if (isInBody) {
         const engine::Transform& car = body->transform();
@@ -83,8 +94,20 @@ void WHeel::update() {
     } else {
         wheel->getWorldPose(pos, quat);
     }
-    const bool isPlaced =
-        mesh != nullptr && isInBody && placeInBody(*mesh, body->transform(), position, rotation);
+    bool isPlaced = false;
+    if (mesh != nullptr && isInBody) {
+        // The links between the visible wheel and the car stay put: their offset and turn
+        // are worked out again only when one of them moved or the hierarchy changed.
+        const engine::Transform& car = body->transform();
+        const std::uint64_t hierarchy = world().hierarchyVersion();
+        if (!meshMount_.isCurrent(*mesh, car, hierarchy)) meshMount_.measure(*mesh, car, hierarchy);
+        if (meshMount_.isPlaceable) {
+            mesh->setLocalPositionAndRotation(
+                meshMount_.toParent * (position - meshMount_.position),
+                meshMount_.toParent * rotation);
+            isPlaced = true;
+        }
+    }
     if (mesh != nullptr && !isPlaced) {
         mesh->setRotation(quat);
         mesh->setPosition(pos);

@@ -9,7 +9,9 @@
 // about z in a child object).
 #pragma once
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -41,10 +43,32 @@ class WHeel final : public engine::Component {
     void update() override;
 
   private:
+    // The visible wheel's parents up to the car's body as one offset and turn (the mesh's
+    // parent in the body's frame, inverted), and what they were worked out from.
+    struct MeshMount {
+        struct Link {
+            const engine::Transform* transform;
+            std::uint64_t poseVersion;
+        };
+        std::uint64_t hierarchyVersion = 0;
+        const engine::Transform* object = nullptr;
+        const engine::Transform* body = nullptr;
+        std::vector<Link> links;   // from the mesh's parent up to the body, the body left out
+        bool isPlaceable = false;  // false: a link is scaled, or the body is not above
+        engine::Vec3 position{0.0f};
+        engine::Quat toParent = engine::kQuatIdentity;
+
+        bool isCurrent(const engine::Transform& mesh, const engine::Transform& body,
+                       std::uint64_t hierarchy) const;
+        void measure(const engine::Transform& mesh, const engine::Transform& body,
+                     std::uint64_t hierarchy);
+    };
+
     double lastQueryStep_ = -1.0;  // the physics time of the step last queried
     // The caliper's turn for the steer angle it was last worked out for.
     float caliperSteerAngle_ = std::numeric_limits<float>::quiet_NaN();
     engine::Quat caliperTurn_ = engine::kQuatIdentity;
+    MeshMount meshMount_;
 };
 
 }  // namespace velmoro

@@ -29,13 +29,13 @@ void WHeelGroup::forEachWheel(F&& f) const {
     }
 }
 
+// A wheel's torque setter clears its brake and the other way round, so one pass over the
+// wheels leaves each as the brake-then-torque passes would.
 void WHeelGroup::_SetTourqe(float tourqe) {
-    forEachWheel([](WHeel& w) { w._SetBrake(0.0f); });
     forEachWheel([tourqe](WHeel& w) { w._SetTorque(tourqe); });
 }
 
 void WHeelGroup::_SetBrake(float brake) {
-    forEachWheel([](WHeel& w) { w._SetTorque(0.0f); });
     forEachWheel([brake](WHeel& w) { w._SetBrake(brake); });
 }
 

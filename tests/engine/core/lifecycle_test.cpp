@@ -1,4 +1,6 @@
 // Lifecycle and frame order of components.
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,35 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_FALSE(componentRef);
     EXPECT_EQ(world.find("A"), nullptr);
     EXPECT_EQ(world.liveComponentCount(), 0u);
+}
+
+TEST_F(LifecycleTest, RefsToDestroyedObjectsStayNullWhileNewObjectsTakeTheirPlace) {
+    // Wave after wave of objects and components come and go, as with scene loads: every Ref to
+    // an old one reads null, and every Ref to a new one reads its own target.
+    std::vector<Ref<SceneObject>> gone;
+    std::vector<Ref<Recorder>> goneComponents;
+    for (int wave = 0; wave < 3; ++wave) {
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 200; ++i) {
+            SceneObject& o = world.createObject("O");
+            made.push_back(&o);
+            gone.emplace_back(o);
+            goneComponents.emplace_back(recorder(o, "r"));
+        }
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(gone[gone.size() - made.size() + i].get(), made[i]);
+        }
+        for (SceneObject* o : made) world.destroy(*o);
+        ticks(1);
+        calls.take();
+        for (const auto& ref : gone) EXPECT_FALSE(ref);
+        for (const auto& ref : goneComponents) EXPECT_FALSE(ref);
+        // Letting go of the old Refs frees their tokens for the next wave.
+        if (wave == 1) {
+            gone.clear();
+            goneComponents.clear();
+        }
+    }
 }
 
 TEST_F(LifecycleTest, AChildMovedOutOfADestroyedTreeStillGoes) {

@@ -52,6 +52,10 @@ struct Tree : testing::UiFixture {
     RectTransform& rectOf(SceneObject& o) { return *o.getComponent<RectTransform>(); }
 };
 
+// Points on the child, the other panel, the slider and the list. The pointer rests on the
+// first: the event system hit-tests it every frame, and the layout keeps what it found there.
+const Vec2 kProbes[] = {{130, 130}, {650, 150}, {300, 520}, {950, 150}};
+
 void expectSameAsFromScratch(Tree& t) {
     const CanvasLayout& kept = t.events->refreshLayout(t.world);
     std::vector<LaidOutWidget> keptWidgets = kept.widgets();
@@ -67,6 +71,13 @@ void expectSameAsFromScratch(Tree& t) {
         EXPECT_EQ(a.clip, b.clip) << a.clip << " vs " << b.clip;
         EXPECT_EQ(a.pixelsPerUnit, b.pixelsPerUnit);
         EXPECT_EQ(a.pivot, b.pivot);
+    }
+    for (const Vec2 p : kProbes) {
+        const LaidOutWidget* keptHit = kept.hitTest(p);
+        const LaidOutWidget* scratchHit = scratch.hitTest(p);
+        EXPECT_EQ(keptHit != nullptr ? keptHit->object : nullptr,
+                  scratchHit != nullptr ? scratchHit->object : nullptr)
+            << "hit at " << p.x << ", " << p.y;
     }
 }
 
@@ -124,6 +135,8 @@ TEST(LayoutChangesTest, EachWayATreeChangesGivesWhatALayoutFromScratchGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Tree t;
+        t.input->pushPointerMove(kProbes[0]);
+        t.frames();
         c.change(t);
         t.frames();
         expectSameAsFromScratch(t);
@@ -132,6 +145,19 @@ TEST(LayoutChangesTest, EachWayATreeChangesGivesWhatALayoutFromScratchGives) {
         t.frames();
         expectSameAsFromScratch(t);
     }
+}
+
+// What takes touches is asked at every hit test: a widget that stops taking them is passed over
+// at once, with no layout between.
+TEST(LayoutChangesTest, AHitTestPassesOverAWidgetThatNoLongerTakesTouches) {
+    Tree t;
+    const CanvasLayout& layout = t.events->layout();
+    const Vec2 onChild = kProbes[0];
+    ASSERT_NE(layout.hitTest(onChild), nullptr);
+    EXPECT_EQ(layout.hitTest(onChild)->object, &t.child);
+    t.child.getComponent<UiImage>()->isRaycastTarget = false;
+    ASSERT_NE(layout.hitTest(onChild), nullptr);
+    EXPECT_EQ(layout.hitTest(onChild)->object, &t.panel) << "the panel beneath";
 }
 
 TEST(LayoutChangesTest, LaysOutNothingWithoutChangesAndOnlyTheChangedSubtreeAfterOne) {

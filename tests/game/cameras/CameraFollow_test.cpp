@@ -5,6 +5,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/smoothing.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "tests/game/cameras/cameras_fixture.h"
 
 namespace velmoro {
@@ -118,15 +119,25 @@ TEST(CameraFollowTest, AFloorWithinReachBelowThePlaceLiftsTheCameraToClearIt) {
     }
 }
 
-// How many clearance rays the cameras cast: none over a parked car, one a step while it drives,
-// none for a mount that nobody follows; a followed mount still clears the ground.
+// A static box with its top at a height, centred at (x, z).
+engine::SceneObject& block(CamerasFixture& f, float x, float z, float top, const Vec3& size) {
+    engine::SceneObject& object = f.world.createObject("Block");
+    object.transform().setLocalScale(size);
+    object.transform().setPosition({x, top - size.y / 2.0f, z});
+    object.addComponent<engine::BoxCollider>();
+    return object;
+}
+
+// How many clearance rays the cameras cast near something solid: none over a parked car, one a
+// step while it drives, none for a mount that nobody follows; a followed mount still clears the
+// ground.
 TEST(CameraFollowTest, TheClearanceCastsOnlyTheRaysThatCanFindSomethingNew) {
     CamerasFixture f;
     f.levelManager();
-    engine::SceneObject& floor = f.world.createObject("Floor");
-    floor.transform().setLocalScale({400.0f, 1.0f, 400.0f});
-    floor.transform().setPosition({0.0f, 0.2f - 0.5f, 0.0f});  // its top 0.2 m up
-    floor.addComponent<engine::BoxCollider>();
+    block(f, 0.0f, 0.0f, 0.2f, {400.0f, 1.0f, 400.0f});  // the floor, its top 0.2 m up
+    // A post beside the chase camera's path, out of its ray's reach but near enough that no box
+    // around the ray is clear of it.
+    block(f, 1.0f, -5.0f, 2.0f, {0.2f, 1.8f, 4.0f});
     engine::SceneObject& car = f.car({0.0f, 0.0f, 0.0f});
     CameraFollow& chase = f.chaseCamera(&car.transform());
     engine::SceneObject& mountObject = f.world.createObject("Mount");
@@ -153,6 +164,52 @@ TEST(CameraFollowTest, TheClearanceCastsOnlyTheRaysThatCanFindSomethingNew) {
     // would have put it, and sits 2.5 m above that (less what the mount's downward look tilts
     // its heading by): 3.0 m up had it read the mount uncleared.
     EXPECT_NEAR(chase.transform().position().y, 0.2f + 0.8f + 2.5f, 0.05f) << "mount cleared";
+}
+
+// Over open ground the chase camera casts no rays while its place stays in a box known to hold
+// nothing solid, and it still clears whatever comes under it: a static put there, or a body
+// moved there.
+TEST(CameraFollowTest, OverOpenGroundTheClearanceCastsNoRaysUntilSomethingSolidComesNear) {
+    CamerasFixture f;
+    f.levelManager();
+    block(f, 0.0f, 0.0f, 0.2f, {400.0f, 1.0f, 400.0f});  // the floor, far below the camera
+    engine::SceneObject& car = f.car({0.0f, 0.0f, 0.0f});
+    CameraFollow& chase = f.chaseCamera(&car.transform());
+    const engine::Transform& camera = chase.transform();
+    const auto rays = [&f] { return f.physics->raycastCount(); };
+    int step = 0;
+    const auto drive = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ++step;
+            car.transform().setPosition({0.0f, 0.0f, 0.05f * static_cast<float>(step)});
+            f.steps(1);
+        }
+    };
+
+    drive(10);
+    EXPECT_EQ(rays(), 0u) << "open ground";
+    EXPECT_NEAR(camera.position().y, 2.5f, 1e-4f);
+
+    // A body far off comes (a change of layout) and is then moved under the camera.
+    engine::SceneObject& crate = block(f, 30.0f, 30.0f, 1.0f, Vec3(1.0f));
+    crate.addComponent<engine::Rigidbody>().setIsKinematic(true);
+    drive(3);
+    EXPECT_NEAR(camera.position().y, 2.5f, 1e-4f) << "the crate far off";
+    const std::uint64_t beforeCrate = rays();
+    // Top at 2.0; a body's move reaches the physics in the step after.
+    crate.transform().setPosition({0.0f, 1.5f, camera.position().z + 0.1f});
+    drive(2);
+    EXPECT_GT(rays(), beforeCrate) << "a body under the box";
+    EXPECT_NEAR(camera.position().y, 2.8f, 1e-3f) << "0.8 m over the crate";
+
+    crate.transform().setPosition({30.0f, 0.5f, 30.0f});
+    drive(20);
+    EXPECT_NEAR(camera.position().y, 2.5f, 1e-4f) << "the crate gone again";
+
+    // A static placed under the camera.
+    block(f, 0.0f, camera.position().z + 0.1f, 2.2f, {2.0f, 0.4f, 2.0f});
+    drive(2);
+    EXPECT_NEAR(camera.position().y, 3.0f, 1e-3f) << "0.8 m over the static";
 }
 
 TEST(CameraFollowTest, AngleFollowStrengthYawsTheCameraIntoTheTurnByThatShareOfTheLag) {

@@ -55,6 +55,24 @@ TEST(WHeelTest, VisibleWheelTakesTheColliderPoseAndTheCaliperOnlySteers) {
         0.8f * 0.5f * f.car().maxSteeringAngle, 0.5f);
 }
 
+// The wheel's parents are worked out once and kept: a move of one of them must still be
+// followed, as the visible wheel stays where the physics puts it.
+TEST(WHeelTest, VisibleWheelStaysOnTheColliderPoseWhenAParentBetweenItAndTheCarMoves) {
+    VehicleFixture f;
+    f.parkedCar();
+    f.advance(0.2);
+    const WHeel& wheel = *f.car().WG->FL;
+    engine::Transform& group = *wheel.object().transform().parent();
+    group.setLocalPosition(group.localPosition() + engine::Vec3(0.0f, 0.05f, 0.0f));
+    group.setLocalRotation(engine::quatAngleAxis(3.0f, engine::kVec3Up));
+    f.frames(1);
+    engine::Vec3 position;
+    engine::Quat rotation;
+    wheel.wC->getWorldPose(position, rotation);
+    EXPECT_LT(glm::distance(wheel.wMesh->transform().position(), position), 1e-3f);
+    EXPECT_LT(degreesBetween(wheel.wMesh->transform().rotation(), rotation), 0.05f);
+}
+
 TEST(WHeelTest, GroundContactIsKeptBetweenPhysicsSteps) {
     VehicleFixture f;
     f.parkedCar();
