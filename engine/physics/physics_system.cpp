@@ -287,9 +287,14 @@ struct PhysicsSystem::Impl {
         return nullptr;
     }
 
-    void home(ColliderRecord& c) {
+    // A change to what is where, other than a body's move.
+    void changeLayout() {
         ++changes;
         ++layoutChanges;
+    }
+
+    void home(ColliderRecord& c) {
+        changeLayout();
         c.body = ownerOf(c.collider->object());
         if (c.body != nullptr && !c.isTrigger) {
             c.body->members.push_back(&c);
@@ -316,8 +321,7 @@ struct PhysicsSystem::Impl {
     }
 
     void unhome(ColliderRecord& c) {
-        ++changes;
-        ++layoutChanges;
+        changeLayout();
         BodyRecord* body = c.body;
         c.body = nullptr;
         if (c.object) {
@@ -391,8 +395,7 @@ struct PhysicsSystem::Impl {
     }
 
     void destroyBody(BodyRecord& body) {
-        ++changes;
-        ++layoutChanges;
+        changeLayout();
         forgetPairsOf(body.sequence);
         removeVehicle(body);
         if (body.body) world.removeRigidBody(body.body.get());
@@ -414,8 +417,7 @@ struct PhysicsSystem::Impl {
     }
 
     void rebuild(BodyRecord& b) {
-        ++changes;
-        ++layoutChanges;
+        changeLayout();
         b.isDirty = false;
         removeVehicle(b);
         if (b.body) world.removeRigidBody(b.body.get());
@@ -586,10 +588,7 @@ struct PhysicsSystem::Impl {
             if (b->vehicle && b->isVehicleInWorld) driveWheels(*b, dt);
         }
         // Reading the pose again also lets each hear of its next move.
-        if (!movedColliders.empty()) {
-            ++changes;
-            ++layoutChanges;
-        }
+        if (!movedColliders.empty()) changeLayout();
         for (ColliderRecord* c : movedColliders) {
             c->isMoveQueued = false;
             c->object->setWorldTransform(colliderPose(*c->collider));

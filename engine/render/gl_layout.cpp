@@ -52,10 +52,15 @@ GLuint linkProgram(const char* vertex, const char* fragment, const char* what,
 }
 
 ProgramBuild::~ProgramBuild() {
+    deleteShaders();
+}
+
+void ProgramBuild::deleteShaders() {
     for (const Started& s : started_) {
         glDeleteShader(s.vertex);
         glDeleteShader(s.fragment);
     }
+    started_.clear();
 }
 
 GLuint ProgramBuild::add(const char* vertex, const char* fragment, const char* what,
@@ -83,11 +88,7 @@ void ProgramBuild::finish() {
         }
         rendererStartFailure(s.what + " program: " + logOf(s.program, glGetProgramInfoLog));
     }
-    for (const Started& s : started_) {
-        glDeleteShader(s.vertex);
-        glDeleteShader(s.fragment);
-    }
-    started_.clear();
+    deleteShaders();
 }
 
 std::string litVariantDefines(const LitVariant& variant) {

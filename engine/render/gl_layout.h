@@ -56,6 +56,8 @@ class ProgramBuild {
         GLuint program, vertex, fragment;
         std::string what;
     };
+    void deleteShaders();
+
     std::vector<Started> started_;
 };
 
